@@ -1,0 +1,75 @@
+#include "input/csv_split.h"
+
+#include "platform/utf8.h"
+
+namespace mra {
+
+LineTooLongError::LineTooLongError() : std::runtime_error("1 行が長すぎます。1 行は 32,766 文字までです。") {}
+
+std::string TrimLeadingBlanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
+  return std::string(text.substr(i));
+}
+
+void SplitCsvLine(std::string_view line, FieldList& fields) {
+  // Positions are 16-bit in the file format's tradition, counted in UTF-16
+  // units: 32,767 units only fit when a closing quote ends the scan on the
+  // last one, since the scan would otherwise step past the limit.
+  std::size_t units = 0;
+  if (line.size() > kMaxLineLength) {
+    units = utf8::Utf16Length(line);
+    if (units > kMaxLineLength + 1) throw LineTooLongError();
+  }
+
+  std::size_t count = 0;
+  auto emit = [&](std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\0')) ++i;
+    field.remove_prefix(i);
+    if (count < fields.size()) {
+      fields[count].assign(field);
+    } else {
+      fields.emplace_back(field);
+    }
+    ++count;
+  };
+
+  const std::size_t length = line.size();
+  bool inQuotes = false;
+  bool closedAtEnd = false;
+  std::size_t cut = 0;  // where the current field begins
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = line[i];
+    if (c == ',') {
+      if (!inQuotes) {
+        emit(line.substr(cut, i - cut));
+        cut = i + 1;
+      }
+    } else if (c == '"') {
+      if (!inQuotes) {
+        inQuotes = true;
+      } else if (i + 1 == length) {
+        emit(line.substr(cut));
+        cut = length;
+        closedAtEnd = true;
+        break;
+      } else if (line[i + 1] == '"') {
+        ++i;  // a doubled quote keeps the stretch open
+      } else {
+        inQuotes = false;
+      }
+    }
+  }
+  if (units == kMaxLineLength + 1 && !closedAtEnd) throw LineTooLongError();
+  if (cut != length) emit(line.substr(cut));
+  fields.resize(count);
+}
+
+FieldList SplitCsvLine(std::string_view line) {
+  FieldList fields;
+  SplitCsvLine(line, fields);
+  return fields;
+}
+
+}  // namespace mra

@@ -1,0 +1,41 @@
+#pragma once
+// Cutting one data-file line into fields.
+//
+// Commas separate fields; a stretch between double quotes may hold commas.
+// Quotes only group: they stay in the field text, and a doubled quote stays
+// doubled. Each field loses its leading blanks, tabs and U+0000; its end is
+// left alone. A comma as the last character yields no empty last field.
+//
+//   a,b,c          -> a / b / c
+//   (empty line)   -> no field at all
+//   a,b,           -> a / b
+//   ,,a            -> (empty) / (empty) / a
+//   "a,b",c        -> "a,b" / c
+//   a,␠"b,c"␠,d    -> a / "b,c"␠ / d
+//   "abc,d         -> "abc,d
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mra {
+
+using FieldList = std::vector<std::string>;
+
+// Lines are limited to 32,766 UTF-16 code units (positions are 16-bit); a
+// longer line raises this error.
+class LineTooLongError : public std::runtime_error {
+ public:
+  LineTooLongError();
+};
+
+inline constexpr std::size_t kMaxLineLength = 32766;
+
+FieldList SplitCsvLine(std::string_view line);
+// The same, reusing the storage of `fields` (the loader's hot path).
+void SplitCsvLine(std::string_view line, FieldList& fields);
+
+std::string TrimLeadingBlanks(std::string_view text);
+
+}  // namespace mra

@@ -1,0 +1,30 @@
+#pragma once
+// Loading a data file into the data table and the DataSet.
+//
+// The file: a head line whose field 2 is the number of variables a; a lines
+// with a variable's name in field 1; a line whose field 2 is the declared
+// number of data rows; then one data row per line to the end of the file.
+
+#include <optional>
+#include <string>
+
+#include "input/data_set.h"
+#include "input/text_lines.h"
+#include "input/ui_ports.h"
+
+namespace mra {
+
+inline constexpr const char* kLoadErrorTitle = "ファイルの読み込みエラー";
+inline constexpr const char* kWarningTitle = "警告";
+
+// Returns true when the whole file was read. A file rejected at its head line
+// leaves `table` and `data` exactly as they were; a failure after that leaves
+// what had been read so far. Every outcome is told through `messages`.
+bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages);
+
+// Opens a data file for reading with the same rules as the loader; the
+// analysis run reads the file again through it. Returns false when the file
+// cannot be opened or read.
+std::optional<TextLineReader> OpenDataFile(const std::string& path);
+
+}  // namespace mra

@@ -1,0 +1,33 @@
+#pragma once
+// The narrow interfaces through which the core reaches its front end: the
+// data table that the loader fills and the message boxes it shows. The
+// desktop program implements them with widgets, the command line with text,
+// the tests with recorders.
+
+#include <string>
+#include <string_view>
+
+namespace mra {
+
+enum class MessageIcon { Stop, Exclamation, Information };
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // A modal message with an OK button only; returns when it has been closed.
+  virtual void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) = 0;
+};
+
+// The five operations of the main window's data table.
+class DataTable {
+ public:
+  virtual ~DataTable() = default;
+  virtual void RemoveAllRows() = 0;
+  virtual void RemoveAllColumns() = 0;
+  virtual void AddColumn(std::string_view header) = 0;
+  virtual void AddRow(std::string_view text) = 0;
+  // Adds a cell to the row added last.
+  virtual void AddSubItem(std::string_view text) = 0;
+};
+
+}  // namespace mra

@@ -1,0 +1,47 @@
+#include "platform/files.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace mra::platform {
+
+namespace {
+
+std::filesystem::path ToPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  FileHandle f = OpenFile(path, FileMode::Read);
+  if (!f) return false;
+  bytes.clear();
+  if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(f.get());
+    if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+    std::rewind(f.get());
+  }
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.append(chunk, got);
+  return std::ferror(f.get()) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  const auto pa = ToPath(a);
+  const auto pb = ToPath(b);
+  if (std::filesystem::exists(pa, ec) && std::filesystem::exists(pb, ec)) {
+    const bool same = std::filesystem::equivalent(pa, pb, ec);
+    if (!ec) return same;
+  }
+  const auto ca = std::filesystem::weakly_canonical(pa, ec);
+  if (ec) return false;
+  const auto cb = std::filesystem::weakly_canonical(pb, ec);
+  if (ec) return false;
+  return ca == cb;
+}
+
+}  // namespace mra::platform

@@ -1,0 +1,42 @@
+#pragma once
+// File access behind the platform layer. Every path is UTF-8; on Windows the
+// wide (UTF-16) file functions are used, so any path opens.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace mra::platform {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const noexcept {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class FileMode { Read, Write };
+
+// Opens in binary mode; Write empties an existing file or creates it.
+// Returns an empty handle on failure.
+FileHandle OpenFile(const std::string& path, FileMode mode);
+
+// Reads the whole file. Returns false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// True for an existing ordinary file: not a folder, and on Windows not hidden
+// and not a system file.
+bool IsOrdinaryFile(const std::string& path);
+
+// True when both paths name the same existing file (compared by identity, not
+// by spelling), or name the same place when one does not exist yet.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The folder from which the running program was started, without a trailing
+// separator.
+std::string ProgramDirectory();
+
+// The separator of the platform's own paths.
+char NativeSeparator();
+
+}  // namespace mra::platform

@@ -1,0 +1,128 @@
+// The platform layer on Windows: the code page functions for code page 932 and
+// the wide file functions, so that any path opens.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/utf8.h"
+
+namespace mra::platform {
+
+namespace {
+
+constexpr UINT kCp932 = 932;
+
+std::wstring Widen(std::string_view utf8) {
+  std::wstring out;
+  if (utf8.empty()) return out;
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  out.resize(static_cast<std::size_t>(n));
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(std::wstring_view wide) {
+  std::string out;
+  if (wide.empty()) return out;
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(n));
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[pos]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++pos;
+      continue;
+    }
+    const std::size_t len = IsLeadByte(b) ? 2 : 1;
+    wchar_t wc[2] = {};
+    int n = 0;
+    if (pos + len <= bytes.size()) {
+      n = MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes.data() + pos, static_cast<int>(len), wc, 2);
+    }
+    if (n == 1) {
+      utf8::Append(out, static_cast<char32_t>(wc[0]));
+      pos += len;
+    } else {
+      utf8::Append(out, utf8::kReplacement);
+      ++pos;
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToCp932(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      out.push_back(text[pos++]);
+      continue;
+    }
+    const std::size_t start = pos;
+    const char32_t cp = utf8::Decode(text, pos);
+    const std::wstring wide = Widen(text.substr(start, pos - start));
+    char buf[8] = {};
+    BOOL usedDefault = FALSE;
+    const int n = cp == utf8::kReplacement || wide.size() != 1
+                      ? 0
+                      : WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide.data(), 1, buf, sizeof buf, nullptr,
+                                            &usedDefault);
+    if (n > 0 && !usedDefault) {
+      out.append(buf, static_cast<std::size_t>(n));
+    } else {
+      out.push_back('?');
+    }
+  }
+  return out;
+}
+
+FileHandle OpenFile(const std::string& path, FileMode mode) {
+  return FileHandle(_wfopen(Widen(path).c_str(), mode == FileMode::Read ? L"rb" : L"wb"));
+}
+
+bool IsOrdinaryFile(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attrs = GetFileAttributesW(Widen(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return false;
+  return (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+std::string ProgramDirectory() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return ".";
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  const auto sep = buf.find_last_of(L"\\/");
+  if (sep == std::wstring::npos) return ".";
+  return Narrow(std::wstring_view(buf).substr(0, sep));
+}
+
+char NativeSeparator() { return '\\'; }
+
+}  // namespace mra::platform

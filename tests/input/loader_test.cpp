@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/loader.h"
+#include "platform/codepage.h"
+#include "support/recorders.h"
+
+namespace mra {
+namespace {
+
+using testing::CrLfLines;
+using testing::RecordingMessages;
+using testing::RecordingTable;
+using testing::TempDir;
+using Rows = std::vector<std::vector<std::string>>;
+
+const std::string kSample = CrLfLines({"sample,3", "name", "x1", "y", "n,4", "A,1.5,2", "B,2.5,3,9", "C", "D,4,5"});
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  bool Load(const std::string& bytes, const std::string& name = "data.csv") {
+    path = dir.Write(name, bytes);
+    return LoadDataFile(path, table, data, messages);
+  }
+
+  // A previous, complete load whose traces must survive a rejected file.
+  void LoadPrevious() {
+    ASSERT_TRUE(Load(kSample, "previous.csv"));
+    previousPath = path;
+    messages.messages.clear();
+    table.calls.clear();
+  }
+
+  void ExpectPreviousUnchanged() {
+    EXPECT_EQ(data.m_dataFile, previousPath);
+    EXPECT_EQ(data.m_varCount, 3);
+    EXPECT_EQ(data.m_sampleCount, 4);
+    EXPECT_EQ(table.columns.size(), 4u);
+    EXPECT_EQ(table.rows.size(), 4u);
+    EXPECT_TRUE(table.calls.empty());
+  }
+
+  TempDir dir;
+  std::string path, previousPath;
+  RecordingTable table;
+  DataSet data;
+  RecordingMessages messages;
+};
+
+TEST_F(LoaderTest, LoadsTheSampleIntoTableAndDataSet) {
+  ASSERT_TRUE(Load(kSample));
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(table.columns, (std::vector<std::string>{"No", "name", "x1", "y"}));
+  EXPECT_EQ(table.rows, (Rows{{" 1", "A", "1.5", "2"}, {" 2", "B", "2.5", "3"}, {" 3", "C", "", ""},
+                              {" 4", "D", "4", "5"}}));
+  EXPECT_TRUE(data.m_dataLoaded);
+  EXPECT_EQ(data.m_dataFile, path);
+  EXPECT_EQ(data.m_varCount, 3);
+  EXPECT_EQ(data.m_sampleCount, 4);
+  EXPECT_EQ(data.m_varNames, (std::vector<std::string>{"", "name", "x1", "y"}));
+  EXPECT_EQ(data.m_varRoles, std::vector<VarRole>(4, VarRole::None));
+  EXPECT_EQ(data.m_dataDir, dir.Path());
+}
+
+TEST_F(LoaderTest, DifferingRowCountWarnsAndCompletes) {
+  std::string bytes = kSample;
+  bytes.replace(bytes.find("n,4"), 3, "n,5");
+  ASSERT_TRUE(Load(bytes));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, "実際のデータ数と定義されたデータ数が異なりますが、処理は続行します。");
+  EXPECT_EQ(messages.messages[0].title, "警告");
+  EXPECT_EQ(messages.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(data.m_sampleCount, 4);
+}
+
+TEST_F(LoaderTest, TrailingEmptyLineIsADataRow) {
+  ASSERT_TRUE(Load(kSample + "\r\n"));
+  ASSERT_EQ(table.rows.size(), 5u);
+  EXPECT_EQ(table.rows[4], (std::vector<std::string>{" 5", "", "", ""}));
+  EXPECT_EQ(data.m_sampleCount, 5);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].title, "警告");
+}
+
+TEST_F(LoaderTest, SampleCountLineWithOneFieldDeclaresZero) {
+  ASSERT_TRUE(Load(CrLfLines({"h,1", "v", "n", "1"})));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].icon, MessageIcon::Information);
+}
+
+TEST_F(LoaderTest, RowNumbersStartAtOneOnEveryLoad) {
+  ASSERT_TRUE(Load(kSample));
+  ASSERT_TRUE(Load(CrLfLines({"h,1", "v", "n,2", "7", "8"}), "second.csv"));
+  EXPECT_EQ(table.rows, (Rows{{" 1", "7"}, {" 2", "8"}}));
+  EXPECT_EQ(table.columns, (std::vector<std::string>{"No", "v"}));
+}
+
+TEST_F(LoaderTest, HeadCountsRoundHalfToEven) {
+  ASSERT_TRUE(Load(CrLfLines({"x,2.5", "a", "b", "n,0"})));
+  EXPECT_EQ(data.m_varCount, 2);
+  ASSERT_TRUE(Load(CrLfLines({"x,3.5", "a", "b", "c", "d", "n,0"})));
+  EXPECT_EQ(data.m_varCount, 4);
+}
+
+struct RejectCase {
+  const char* name;
+  std::string head;
+  std::string message;
+  MessageIcon icon;
+};
+
+class LoaderRejectsHead : public LoaderTest, public ::testing::WithParamInterface<RejectCase> {};
+
+// Rejected at the head line: the previous file's data stays exactly as it was.
+TEST_P(LoaderRejectsHead, ChangesNothing) {
+  LoadPrevious();
+  EXPECT_FALSE(Load(CrLfLines({GetParam().head, "v", "n,1", "1"})));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  if (!GetParam().message.empty()) {
+    EXPECT_EQ(messages.messages[0].text, GetParam().message);
+  }
+  EXPECT_EQ(messages.messages[0].title, "ファイルの読み込みエラー");
+  EXPECT_EQ(messages.messages[0].icon, GetParam().icon);
+  ExpectPreviousUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoaderRejectsHead,
+    ::testing::Values(RejectCase{"one_field", "3", "ファイルの形式が不備です。", MessageIcon::Stop},
+                      RejectCase{"zero", "x,0", "項目数が不足しています。", MessageIcon::Stop},
+                      RejectCase{"negative", "x,-2", "項目数が不足しています。", MessageIcon::Stop},
+                      RejectCase{"text", "x,abc", "項目数が不足しています。", MessageIcon::Stop},
+                      RejectCase{"quoted", "x,\"3\"", "項目数が不足しています。", MessageIcon::Stop},
+                      RejectCase{"overflow", "x,40000", "", MessageIcon::Exclamation}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderTest, MissingOrEmptyFileTakesTheErrorPathAndChangesNothing) {
+  LoadPrevious();
+  EXPECT_FALSE(LoadDataFile(dir.File("missing.csv"), table, data, messages));
+  EXPECT_FALSE(Load("", "empty.csv"));
+  ASSERT_EQ(messages.messages.size(), 2u);
+  for (const auto& m : messages.messages) {
+    EXPECT_EQ(m.title, "ファイルの読み込みエラー");
+    EXPECT_EQ(m.icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(m.text.empty());
+  }
+  EXPECT_NE(messages.messages[0].text.find("missing.csv"), std::string::npos);
+  ExpectPreviousUnchanged();
+}
+
+TEST_F(LoaderTest, FileEndingAfterItsVariableLinesKeepsTheNewHead) {
+  LoadPrevious();
+  EXPECT_FALSE(Load(CrLfLines({"x,2", "alpha", "beta"}), "short.csv"));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+  EXPECT_NE(messages.messages[0].text.find("データ数の行"), std::string::npos);
+  EXPECT_TRUE(table.columns.empty());
+  EXPECT_TRUE(table.rows.empty());
+  EXPECT_TRUE(data.m_dataLoaded);
+  EXPECT_EQ(data.m_dataFile, path);
+  EXPECT_EQ(data.m_varCount, 2);
+  EXPECT_EQ(data.m_varNames, (std::vector<std::string>{"", "alpha", "beta"}));
+  // The last complete load's row count and folder stay.
+  EXPECT_EQ(data.m_sampleCount, 4);
+  EXPECT_EQ(data.m_dataDir, dir.Path());
+}
+
+TEST_F(LoaderTest, NamesReadSoFarStayWhenTheVariableLinesEnd) {
+  EXPECT_FALSE(Load(CrLfLines({"x,3", "alpha"})));
+  EXPECT_EQ(data.m_varNames, (std::vector<std::string>{"", "alpha", "", ""}));
+  EXPECT_EQ(data.m_varRoles, std::vector<VarRole>(4, VarRole::None));
+}
+
+TEST_F(LoaderTest, TooLongLineFailsAfterTheRowsBeforeIt) {
+  const std::string longLine(32767, '1');
+  EXPECT_FALSE(Load(CrLfLines({"x,1", "v", "n,3", "1", "2", longLine})));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].text.find("6 行目"), std::string::npos);
+  EXPECT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.columns.size(), 2u);
+}
+
+TEST_F(LoaderTest, AtMost32767DataRows) {
+  std::string ok = CrLfLines({"x,1", "v", "n,32767"});
+  for (int i = 0; i < 32767; ++i) ok += "1\r\n";
+  ASSERT_TRUE(Load(ok));
+  EXPECT_EQ(data.m_sampleCount, 32767);
+  EXPECT_TRUE(messages.messages.empty());
+
+  EXPECT_FALSE(Load(ok + "1\r\n", "too_many.csv"));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].title, "ファイルの読み込みエラー");
+  EXPECT_EQ(table.rows.size(), 32767u);
+  EXPECT_EQ(data.m_sampleCount, 32767);
+}
+
+TEST_F(LoaderTest, CountOf32767VariablesOverflowsAfterItsNames) {
+  std::string bytes = "x,32767\r\n";
+  for (int i = 0; i < 32767; ++i) bytes += "v\r\n";
+  bytes += "n,0\r\n";
+  EXPECT_FALSE(Load(bytes));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+  EXPECT_EQ(data.m_varCount, 32767);
+}
+
+TEST_F(LoaderTest, ShiftJisAndUtf8FilesGiveTheSameNames) {
+  const std::string utf8 = CrLfLines({"項目数,2", "売上高", "広告費", "データ数,1", "120,３５"});
+  ASSERT_TRUE(Load(platform::Utf8ToCp932(utf8), "sjis.csv"));
+  const auto sjisNames = data.m_varNames;
+  const auto sjisRows = table.rows;
+  ASSERT_TRUE(Load(utf8, "utf8.csv"));
+  EXPECT_EQ(data.m_varNames, sjisNames);
+  EXPECT_EQ(table.rows, sjisRows);
+  ASSERT_TRUE(Load("\xEF\xBB\xBF" + utf8, "bom.csv"));
+  EXPECT_EQ(data.m_varNames, sjisNames);
+  EXPECT_EQ(data.m_varNames[1], "売上高");
+  EXPECT_EQ(table.rows[0][2], "３５");
+}
+
+TEST_F(LoaderTest, OtherLineEndsLoadTheSame) {
+  std::string lf;
+  for (const char c : kSample) {
+    if (c != '\r') lf.push_back(c);
+  }
+  std::string cr = lf;
+  for (auto& c : cr) {
+    if (c == '\n') c = '\r';
+  }
+  for (const auto& bytes : {lf, cr, kSample.substr(0, kSample.size() - 2)}) {
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(table.rows.size(), 4u);
+    EXPECT_EQ(table.rows[3], (std::vector<std::string>{" 4", "D", "4", "5"}));
+    EXPECT_TRUE(messages.messages.empty());
+  }
+}
+
+TEST_F(LoaderTest, OpenDataFileReadsWithTheLoadersRules) {
+  const std::string p = dir.Write("x.csv", "\xEF\xBB\xBF" "売,1\r\nb");
+  auto reader = OpenDataFile(p);
+  ASSERT_TRUE(reader.has_value());
+  std::string line;
+  ASSERT_TRUE(reader->ReadLine(line));
+  EXPECT_EQ(line, "売,1");
+  EXPECT_FALSE(OpenDataFile(dir.File("missing.csv")).has_value());
+}
+
+}  // namespace
+}  // namespace mra
