@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/files.h"
 
@@ -43,6 +44,9 @@ class ReportFile {
   platform::FileHandle file_;
   std::string buffer_;  // code page 932 bytes not yet written
   bool failed_ = false;
+  // code page 932 bytes of each character met so far (an invalid sequence
+  // counts as U+FFFD; both become "?")
+  std::unordered_map<char32_t, std::string> encoded_;
 };
 
 }  // namespace mra
