@@ -21,10 +21,13 @@ PathParts SplitPath(std::string_view path) {
     return parts;
   }
 
-  // A drive prefix: the second character is a colon.
+  // A drive prefix: the second UTF-16 character is a colon. A first
+  // character beyond U+FFFF fills both of the first two units, so no colon
+  // can stand second after it.
   std::size_t second = 0;
-  if (!work.empty()) utf8::Decode(work, second);
-  if (second < work.size() && work[second] == ':') {
+  char32_t first = 0;
+  if (!work.empty()) first = utf8::Decode(work, second);
+  if (first < 0x10000 && second < work.size() && work[second] == ':') {
     parts.directory = work.substr(0, second + 1);
     parts.baseName = work.substr(second + 1);
     return parts;

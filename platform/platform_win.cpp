@@ -39,6 +39,12 @@ std::string Narrow(std::wstring_view wide) {
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// Bytes that the code page's table leaves undefined. Windows still decodes
+// them (0x80 to U+0080, the others to private-use characters) and encodes
+// those characters back; rejecting them keeps the texts, and so the reports,
+// the same as on the POSIX build.
+bool IsUndefinedSingleByte(unsigned char b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view bytes) {
@@ -55,7 +61,7 @@ std::string Cp932ToUtf8(std::string_view bytes) {
     const std::size_t len = IsLeadByte(b) ? 2 : 1;
     wchar_t wc[2] = {};
     int n = 0;
-    if (pos + len <= bytes.size()) {
+    if (pos + len <= bytes.size() && !IsUndefinedSingleByte(b)) {
       n = MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes.data() + pos, static_cast<int>(len), wc, 2);
     }
     if (n == 1) {
@@ -87,8 +93,11 @@ std::string Utf8ToCp932(std::string_view text) {
                       ? 0
                       : WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide.data(), 1, buf, sizeof buf, nullptr,
                                             &usedDefault);
-    if (n > 0 && !usedDefault) {
-      out.append(buf, static_cast<std::size_t>(n));
+    // Only a character that comes back unchanged counts as representable
+    // (the same rule as the POSIX build, whatever the system's tables hold).
+    const std::string_view encoded(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (n > 0 && !usedDefault && Cp932ToUtf8(encoded) == text.substr(start, pos - start)) {
+      out += encoded;
     } else {
       out.push_back('?');
     }

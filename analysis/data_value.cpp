@@ -1,0 +1,173 @@
+#include "analysis/data_value.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace mra {
+
+namespace {
+
+constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view t) {
+  for (;;) {
+    if (!t.empty() && IsBlank(t.front())) {
+      t.remove_prefix(1);
+    } else if (t.substr(0, 3) == kIdeographicSpace) {
+      t.remove_prefix(3);
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (!t.empty() && IsBlank(t.back())) {
+      t.remove_suffix(1);
+    } else if (t.size() >= 3 && t.substr(t.size() - 3) == kIdeographicSpace) {
+      t.remove_suffix(3);
+    } else {
+      break;
+    }
+  }
+  return t;
+}
+
+// The ASCII character that the full-width one at t[pos] stands for, or 0.
+char FullWidth(std::string_view t, std::size_t pos) {
+  if (pos + 2 >= t.size() || static_cast<unsigned char>(t[pos]) != 0xEF) return 0;
+  const auto b1 = static_cast<unsigned char>(t[pos + 1]);
+  const auto b2 = static_cast<unsigned char>(t[pos + 2]);
+  if (b1 == 0xBC) {
+    if (b2 >= 0x90 && b2 <= 0x99) return static_cast<char>('0' + (b2 - 0x90));  // ０..９
+    if (b2 == 0x8B) return '+';                                                   // ＋
+    if (b2 == 0x8D) return '-';                                                   // －
+    if (b2 == 0x8E) return '.';                                                   // ．
+    if (b2 == 0xA5) return 'E';                                                   // Ｅ
+  } else if (b1 == 0xBD && b2 == 0x85) {
+    return 'e';  // ｅ
+  }
+  return 0;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What one pass over [sign] (digits [. digits] | . digits) [e [sign] digits]
+// finds out.
+struct Scan {
+  bool negative = false;
+  std::uint64_t mantissa = 0;  // the digits as an integer, while they fit
+  bool mantissaExact = true;   // false when digits were beyond 19
+  long long decimalExponent = 0;  // value = mantissa × 10^decimalExponent when exact
+  long long order = 0;  // decimal exponent of the first significant digit plus one
+};
+
+constexpr std::uint64_t kMantissaLimit = 1'000'000'000'000'000'000ULL;  // 10^18
+
+bool ScanNumber(std::string_view t, Scan& scan) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) scan.negative = t[i++] == '-';
+  long long integerDigits = 0;  // after leading zeros
+  long long leadingFractionZeros = 0;
+  long long fractionDigitsKept = 0;
+  bool significant = false;
+  std::size_t digits = 0;
+  auto take = [&](char c, bool fraction) {
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (d != 0) significant = true;
+    if (scan.mantissa < kMantissaLimit) {
+      scan.mantissa = scan.mantissa * 10 + d;
+      if (fraction) ++fractionDigitsKept;
+    } else {
+      scan.mantissaExact = false;
+    }
+  };
+  for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
+    take(t[i], false);
+    if (significant) ++integerDigits;
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
+      if (!significant && t[i] == '0') ++leadingFractionZeros;
+      take(t[i], true);
+    }
+  }
+  if (digits == 0) return false;
+  long long exponent = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    if (i == t.size()) return false;
+    for (; i < t.size() && IsDigit(t[i]); ++i) {
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (t[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  if (i != t.size()) return false;
+  scan.decimalExponent = exponent - fractionDigitsKept;
+  scan.order = (integerDigits > 0 ? integerDigits : -leadingFractionZeros) + exponent;
+  return true;
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+DataValue ReadDataValue(std::string_view field) {
+  field = TrimBlanks(field);
+  if (field.empty()) return {DataValueStatus::Empty, 0};
+
+  // Full-width characters become ASCII; anything else non-ASCII is no number.
+  std::string ascii;
+  for (char c : field) {
+    if (static_cast<unsigned char>(c) < 0x80) continue;
+    ascii.reserve(field.size());
+    for (std::size_t pos = 0; pos < field.size();) {
+      if (static_cast<unsigned char>(field[pos]) < 0x80) {
+        ascii.push_back(field[pos++]);
+        continue;
+      }
+      const char a = FullWidth(field, pos);
+      if (a == 0) return {DataValueStatus::NotANumber, 0};
+      ascii.push_back(a);
+      pos += 3;
+    }
+    field = ascii;
+    break;
+  }
+
+  Scan scan;
+  if (!ScanNumber(field, scan)) return {DataValueStatus::NotANumber, 0};
+
+  // Both the digits and the power of ten are exact doubles here, so one
+  // correctly rounded multiplication or division gives the correctly rounded
+  // value, the same that the general conversion below gives.
+  constexpr std::uint64_t kExactIntegers = std::uint64_t{1} << 53;
+  if (scan.mantissaExact && scan.mantissa <= kExactIntegers && scan.decimalExponent >= -22 &&
+      scan.decimalExponent <= 22) {
+    const double m = static_cast<double>(scan.mantissa);
+    double value = scan.decimalExponent >= 0 ? m * kPowersOfTen[scan.decimalExponent]
+                                             : m / kPowersOfTen[-scan.decimalExponent];
+    if (scan.negative) value = -value;
+    return {DataValueStatus::Number, value};
+  }
+
+  if (field[0] == '+') field.remove_prefix(1);  // from_chars takes no "+"
+  double value = 0;
+  const auto result = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (scan.order > 0) return {DataValueStatus::OutOfRange, 0};
+    return {DataValueStatus::Number, scan.negative ? -0.0 : 0.0};
+  }
+  if (result.ec != std::errc() || result.ptr != field.data() + field.size()) {
+    return {DataValueStatus::NotANumber, 0};
+  }
+  return {DataValueStatus::Number, value};
+}
+
+}  // namespace mra

@@ -1,0 +1,167 @@
+#include "analysis/form_execute_mra1.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+
+#include "app/app_icon.h"
+#include "app/twips.h"
+#include "app/ui_services.h"
+#include "platform/files.h"
+
+namespace mra {
+
+namespace {
+
+template <typename Widget>
+Widget* Place(QWidget* parent, const char* name, const TwipsRect& twips) {
+  auto* widget = new Widget(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(TwipsToPixels(*parent, twips));
+  return widget;
+}
+
+QLabel* PlaceLabel(QWidget* parent, const char* name, const TwipsRect& twips, const char* text) {
+  auto* label = Place<QLabel>(parent, name, twips);
+  label->setText(QString::fromUtf8(text));
+  return label;
+}
+
+void PlaceRule(QWidget* parent, const char* name, const TwipsRect& twips) {
+  auto* rule = Place<QFrame>(parent, name, twips);
+  rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, const TwipsRect& twips, const char* text) {
+  auto* button = Place<QPushButton>(parent, name, twips);
+  button->setText(QString::fromUtf8(text));
+  // Neither button answers Enter of its own accord.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+constexpr const char* kTitleWarning = "警告";
+
+}  // namespace
+
+FormExecuteMRA1::FormExecuteMRA1(DataSet& data, AnalysisWorkspace& workspace, MessageSink& messages,
+                                 FileDialogs& fileDialogs, QWidget* parent)
+    : QDialog(parent), data_(data), workspace_(workspace), messages_(messages), fileDialogs_(fileDialogs) {
+  setWindowTitle(QStringLiteral("単純・重回帰分析の実行"));
+  setWindowIcon(ApplicationIcon());
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(TwipsToPixelsX(*this, 5610), TwipsToPixelsY(*this, 4260));
+
+  PlaceLabel(this, "Label1", {120, 160, 855, 255}, "外的基準");
+  combo1_ = Place<QComboBox>(this, "Combo1", {1200, 120, 4215, 300});
+  PlaceLabel(this, "Label3", {120, 540, 855, 255}, "識別名");
+  combo2_ = Place<QComboBox>(this, "Combo2", {1200, 480, 4215, 300});
+  PlaceRule(this, "Frame2", {1200, 840, 4095, 80});
+  PlaceLabel(this, "Label2", {120, 1080, 975, 255}, "説明変数");
+  list1_ = Place<QListWidget>(this, "List1", {1200, 1080, 4215, 2370});
+  PlaceRule(this, "Frame1", {120, 3600, 5295, 48});
+  QPushButton* okButton = PlaceButton(this, "OKButton", {2880, 3720, 1215, 375}, "OK");
+  QPushButton* cancelButton = PlaceButton(this, "CancelButton", {4200, 3720, 1215, 375}, "ｷｬﾝｾﾙ");
+  connect(okButton, &QPushButton::clicked, this, &FormExecuteMRA1::OnOK);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+  m_retCode = 2;
+  const int count = std::max<int>(0, data_.m_varCount);
+  for (int i = 1; i <= count; ++i) {
+    const QString name =
+        static_cast<std::size_t>(i) < data_.m_varNames.size() ? QString::fromStdString(data_.m_varNames[i]) : QString();
+    combo1_->addItem(name);
+    combo2_->addItem(name);
+    auto* item = new QListWidgetItem(name, list1_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  combo1_->setCurrentIndex(count > 0 ? 0 : -1);
+  combo2_->setCurrentIndex(-1);
+  ClearRoles();
+}
+
+void FormExecuteMRA1::keyPressEvent(QKeyEvent* event) {
+  // The dialog has no cancel button: Esc does not close it.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void FormExecuteMRA1::ClearRoles() {
+  const std::size_t count = static_cast<std::size_t>(std::max<int>(0, data_.m_varCount));
+  if (data_.m_varRoles.size() < count + 1) data_.m_varRoles.resize(count + 1, VarRole::None);
+  std::fill(data_.m_varRoles.begin() + 1, data_.m_varRoles.begin() + static_cast<std::ptrdiff_t>(count) + 1,
+            VarRole::None);
+}
+
+void FormExecuteMRA1::Warn(const char* text) { messages_.ShowMessage(text, kTitleWarning, MessageIcon::Stop); }
+
+void FormExecuteMRA1::OnOK() {
+  ClearRoles();
+  std::vector<VarRole>& roles = data_.m_varRoles;
+  const int dependent = combo1_->currentIndex();
+  if (dependent < 0) {
+    Warn("外的基準が選択されていません。");
+    return;
+  }
+  roles[static_cast<std::size_t>(dependent) + 1] = VarRole::Dependent;
+  const int identifier = combo2_->currentIndex();
+  if (identifier >= 0) roles[static_cast<std::size_t>(identifier) + 1] = VarRole::Identifier;
+  int checked = 0;
+  for (int i = 0; i < list1_->count(); ++i) {
+    if (list1_->item(i)->checkState() == Qt::Checked) {
+      roles[static_cast<std::size_t>(i) + 1] = VarRole::Explanatory;
+      ++checked;
+    }
+  }
+  if (checked == 0) {
+    Warn("説明変数が選択されていません。");
+    return;
+  }
+  // A dependent variable that is also the identifier or an explanatory
+  // variable loses its role; the run would then have nothing to explain.
+  const VarRole dependentRole = roles[static_cast<std::size_t>(dependent) + 1];
+  if (dependentRole == VarRole::Identifier) {
+    Warn("外的基準と識別名に同じ変数が選ばれています。別の変数を選んでください。");
+    return;
+  }
+  if (dependentRole == VarRole::Explanatory) {
+    Warn("外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。");
+    return;
+  }
+
+  FileDialogRequest request;
+  request.initialFolder =
+      QString::fromStdString(data_.m_dataDir.empty() ? platform::ProgramDirectory() : data_.m_dataDir);
+  request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
+  // A report named without an extension still opens in the program that
+  // reads comma-separated files.
+  request.defaultSuffix = QStringLiteral("csv");
+  const QString chosen = fileDialogs_.GetSaveFileName(this, request);
+  if (chosen.isEmpty()) {
+    Warn("ファイルの選択が中断されました。");
+    return;
+  }
+  const std::string path = chosen.toStdString();
+  // The data have been read by the time the report is opened, so writing
+  // over the data file would go unnoticed until the next load.
+  if (platform::SameFile(path, data_.m_dataFile)) {
+    Warn("データファイルと同じファイルはレポートに指定できません。別のファイル名を指定してください。");
+    return;
+  }
+
+  m_outcome = RunAnalysis(path, data_, workspace_, messages_);
+  m_retCode = 1;
+  m_fname = path;
+  accept();
+}
+
+}  // namespace mra

@@ -1,0 +1,56 @@
+#pragma once
+// The analysis dialog: the user picks the dependent variable, an optional
+// identifier and the explanatory variables, names the report file, and the
+// dialog runs the analysis. The caller reads m_retCode and m_fname once it
+// has closed.
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+
+#include "analysis/run.h"
+#include "analysis/workspace.h"
+#include "input/data_set.h"
+
+class QComboBox;
+class QListWidget;
+
+namespace mra {
+
+class FileDialogs;
+class MessageSink;
+
+class FormExecuteMRA1 final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Fills the lists from `data` and clears every role.
+  FormExecuteMRA1(DataSet& data, AnalysisWorkspace& workspace, MessageSink& messages, FileDialogs& fileDialogs,
+                  QWidget* parent = nullptr);
+
+  // 2 until a run has been started with a chosen report path, then 1 (also
+  // when the report could not be written: see m_outcome).
+  std::int32_t m_retCode = 2;
+  // The chosen report path, UTF-8; empty before.
+  std::string m_fname;
+  // What the run did with the report; None also while no run took place.
+  RunOutcome m_outcome = RunOutcome::None;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnOK();
+  void ClearRoles();
+  void Warn(const char* text);
+
+  DataSet& data_;
+  AnalysisWorkspace& workspace_;
+  MessageSink& messages_;
+  FileDialogs& fileDialogs_;
+  QComboBox* combo1_;
+  QComboBox* combo2_;
+  QListWidget* list1_;
+};
+
+}  // namespace mra

@@ -1,0 +1,113 @@
+#include "analysis/run.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "analysis/extraction.h"
+#include "engine/basic_statistics.h"
+#include "engine/estimates.h"
+#include "engine/messages.h"
+#include "engine/model_section.h"
+#include "engine/regression_results.h"
+#include "engine/stage_failure.h"
+#include "input/loader.h"
+#include "platform/files.h"
+#include "report/report_file.h"
+
+namespace mra {
+
+namespace {
+
+constexpr const char* kReportOpenFailed = "レポート用ファイルのオープンに失敗しました。やり直してください。";
+
+int CountRole(const DataSet& data, VarRole role) {
+  int count = 0;
+  for (int i = 1; i <= data.m_varCount && static_cast<std::size_t>(i) < data.m_varRoles.size(); ++i) {
+    if (data.m_varRoles[i] == role) ++count;
+  }
+  return count;
+}
+
+// The text of a failure that no stage has put into words.
+std::string Describe(const std::exception& failure) {
+  if (dynamic_cast<const StageFailure*>(&failure) != nullptr) return failure.what();
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+    return "メモリが不足しているため、分析を続けられません。";
+  }
+  return std::string("分析中にエラーが発生しました（") + failure.what() + "）。";
+}
+
+// Everything that can refuse a run before the report is opened: the checks of
+// the roles and counts, the extraction and the statistics, which need no file
+// of their own. Raises StageFailure.
+void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
+  if (!data.m_dataLoaded || data.m_varCount < 1) {
+    throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
+  }
+  if (CountRole(data, VarRole::Dependent) == 0) {
+    throw StageFailure(
+        "外的基準（従属変数）の役割を持つ変数がありません。外的基準に選んだ変数が識別名または説明変数にも選ばれていないか確認してください。");
+  }
+  const int p = CountRole(data, VarRole::Explanatory);
+  if (p == 0) throw StageFailure("説明変数が選択されていません。");
+  const int N = data.m_sampleCount;
+  if (N < 2) throw StageFailure(TooFewSamplesMessage(N));
+  if (N < p + 2) throw StageFailure(TooFewSamplesForModelMessage(N, p));
+
+  ExtractModelData(data, ws);
+  AllocateWorkspace(ws);
+  ComputeBasicStatistics(ws, data.m_sampleCount);
+  CheckBasicStatistics(ws);
+}
+
+}  // namespace
+
+RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
+                       MessageSink& messages) {
+  auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
+
+  // Opening the report empties it: refuse before anything is opened when it
+  // is the data file, however the path is spelt.
+  if (!data.m_dataFile.empty() && platform::SameFile(reportPath, data.m_dataFile)) {
+    warn("レポートファイルにデータファイル自身が指定されています。データファイルを上書きしないよう、別のファイル名を指定してください。");
+    return RunOutcome::None;
+  }
+
+  try {
+    PrepareRun(data, workspace);
+  } catch (const std::exception& failure) {
+    warn(Describe(failure));
+    return RunOutcome::None;
+  }
+
+  ReportFile report;
+  if (!report.Open(reportPath)) {
+    warn(kReportOpenFailed);
+    return RunOutcome::None;
+  }
+
+  const std::int16_t N = data.m_sampleCount;
+  try {
+    WriteBasicStatistics(workspace, N, report);
+    workspace.pivotLimit = 0.001;
+    BuildVariableOrder(workspace);
+    WriteModelSection(workspace, report);
+    SweepAndReport(workspace, N, report);
+    WriteEstimates(workspace, N, report);
+  } catch (const std::exception& failure) {
+    report.Close();
+    std::string text = Describe(failure);
+    if (dynamic_cast<const StageFailure*>(&failure) == nullptr) text += kIncompleteNote;
+    warn(text);
+    return RunOutcome::Incomplete;
+  }
+
+  if (!report.Close()) {
+    warn("レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。レポートは完全には書き込まれていません。");
+    return RunOutcome::Incomplete;
+  }
+  return RunOutcome::Complete;
+}
+
+}  // namespace mra

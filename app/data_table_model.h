@@ -1,0 +1,69 @@
+#pragma once
+// The data table's contents: a read-only table model over the texts the
+// loader adds. All cell texts live in one buffer, indexed by offsets, so a
+// file of millions of cells costs little more than its own size and the view
+// asks only for the cells it shows.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/ui_ports.h"
+
+namespace mra {
+
+class DataTableModel final : public QAbstractTableModel, public DataTable {
+  Q_OBJECT
+
+ public:
+  explicit DataTableModel(QObject* parent = nullptr);
+
+  // Brackets a load so that the views see one reset instead of one change per
+  // cell. Nested brackets count as one; operations outside a bracket reset
+  // the views on their own.
+  void BeginLoad();
+  void EndLoad();
+
+  class LoadScope {
+   public:
+    explicit LoadScope(DataTableModel& model) : model_(model) { model_.BeginLoad(); }
+    ~LoadScope() { model_.EndLoad(); }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+   private:
+    DataTableModel& model_;
+  };
+
+  void RemoveAllRows() override;
+  void RemoveAllColumns() override;
+  void AddColumn(std::string_view header) override;
+  void AddRow(std::string_view text) override;
+  void AddSubItem(std::string_view text) override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The text of a cell, empty outside the table or where a row is short.
+  // Column 0 is the row's own text.
+  QString CellText(int row, int column) const;
+
+ private:
+  template <typename Change>
+  void Modify(Change change);
+  std::string_view Cell(int row, int column) const;
+
+  int loadDepth_ = 0;
+  std::vector<QString> headers_;
+  std::string text_;                      // every cell's text, one after another
+  std::vector<std::uint32_t> cellEnd_;    // where each cell ends in text_
+  std::vector<std::uint32_t> rowFirst_;   // each row's first cell
+};
+
+}  // namespace mra

@@ -1,0 +1,154 @@
+#include "app/form_main.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <functional>
+
+#include "app/analysis_command.h"
+#include "app/app_icon.h"
+#include "app/data_table_model.h"
+#include "app/data_table_view.h"
+#include "app/form_version.h"
+#include "app/product.h"
+#include "app/status_panels.h"
+#include "app/twips.h"
+#include "input/loader.h"
+#include "platform/files.h"
+
+namespace mra {
+
+namespace {
+
+constexpr int kClientWidth = 9345;   // twips, when the window opens
+constexpr int kClientHeight = 6405;
+constexpr int kStatusHeight = 375;
+constexpr int kColumnWidth = 1440;
+
+}  // namespace
+
+// The area below the menu bar, in which the table and the status bar are
+// placed by hand: the layout is the window's own rule, not a Qt layout's.
+class FormMain::ClientArea final : public QWidget {
+ public:
+  ClientArea(QWidget* parent, std::function<void()> onResize) : QWidget(parent), onResize_(std::move(onResize)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    onResize_();
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
+FormMain::FormMain(DataSet& data, AnalysisWorkspace& workspace, const UiServices& services, QWidget* parent)
+    : QMainWindow(parent), data_(data), workspace_(workspace), services_(services) {
+  setWindowTitle(QString::fromUtf8(kMainCaption));
+  setWindowIcon(ApplicationIcon());
+
+  client_ = new ClientArea(this, [this] { LayoutClientArea(); });
+  client_->setObjectName(QStringLiteral("ClientArea"));
+  setCentralWidget(client_);
+
+  model_ = new DataTableModel(this);
+  table_ = new DataTableView(client_);
+  table_->setObjectName(QStringLiteral("ListView1"));
+  table_->setModel(model_);
+  table_->horizontalHeader()->setDefaultSectionSize(TwipsToPixelsX(*this, kColumnWidth));
+  connect(table_, &DataTableView::filesDropped, this, &FormMain::OnFilesDropped);
+
+  status_ = new StatusPanels(client_);
+  status_->setObjectName(QStringLiteral("StatusBar1"));
+  status_->setFixedHeight(TwipsToPixelsY(*this, kStatusHeight));
+  status_->SetText(QStringLiteral("最初にファイルを指定してください。"));
+
+  BuildMenus();
+
+  const QSize clientSize(TwipsToPixelsX(*this, kClientWidth), TwipsToPixelsY(*this, kClientHeight));
+  const QSize windowSize(clientSize.width(), clientSize.height() + menuBar()->sizeHint().height());
+  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, windowSize, screen->availableGeometry()));
+  } else {
+    resize(windowSize);
+  }
+}
+
+void FormMain::BuildMenus() {
+  QMenu* menuFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  menuFile->setObjectName(QStringLiteral("menuFile"));
+  QAction* menuFileOpen = menuFile->addAction(QStringLiteral("開く(&O)"), this, &FormMain::OnOpenCommand);
+  menuFileOpen->setObjectName(QStringLiteral("menuFileOpen"));
+  QAction* menuFileLine1 = menuFile->addSeparator();
+  menuFileLine1->setObjectName(QStringLiteral("menuFileLine1"));
+  QAction* menuFileExit = menuFile->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
+  menuFileExit->setObjectName(QStringLiteral("menuFileExit"));
+
+  QMenu* menuTool = menuBar()->addMenu(QStringLiteral("分析(&A)"));
+  menuTool->setObjectName(QStringLiteral("menuTool"));
+  QAction* menuToolMRA1 = menuTool->addAction(QString::fromUtf8(kAnalysisName),
+                                              this, [this] { RunAnalysisCommand(this, data_, workspace_, services_); });
+  menuToolMRA1->setObjectName(QStringLiteral("menuToolMRA1"));
+
+  QMenu* menuHep = menuBar()->addMenu(QStringLiteral("補助(&H)"));
+  menuHep->setObjectName(QStringLiteral("menuHep"));
+  QAction* menuHelpVersion = menuHep->addAction(QStringLiteral("バージョン(&V)"), this, &FormMain::OnVersionCommand);
+  menuHelpVersion->setObjectName(QStringLiteral("menuHelpVersion"));
+}
+
+void FormMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Sizes may have changed while the window was minimized.
+  if (event->type() == QEvent::WindowStateChange) LayoutClientArea();
+}
+
+void FormMain::LayoutClientArea() {
+  if (isMinimized()) return;
+  const int widthPx = client_->width();
+  const int heightPx = client_->height();
+  const int statusPx = status_->height();
+  const TwipsRect table = LayoutDataTable(PixelsToTwipsX(*this, widthPx), PixelsToTwipsY(*this, heightPx),
+                                          PixelsToTwipsY(*this, statusPx));
+  table_->setGeometry(TwipsToPixels(*this, table));
+  status_->setGeometry(0, heightPx - statusPx, widthPx, statusPx);
+}
+
+void FormMain::OpenDataFile(const QString& path) {
+  status_->SetText(path);
+  {
+    DataTableModel::LoadScope scope(*model_);
+    LoadDataFile(path.toStdString(), *model_, data_, services_.messages);
+  }
+  table_->scrollToTop();
+}
+
+void FormMain::OnOpenCommand() {
+  FileDialogRequest request;
+  request.title = QStringLiteral("数量化Ⅱ類での処理用ファイルの指定");
+  request.filter = QStringLiteral("数量化Ⅱ類での処理用ファイル (*.csv;*.txt)|*.csv;*.txt");
+  request.initialFolder = QString::fromStdString(platform::ProgramDirectory());
+  const QString path = services_.fileDialogs.GetOpenFileName(this, request);
+  if (path.isEmpty()) return;
+  OpenDataFile(path);
+}
+
+void FormMain::OnFilesDropped(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const QString& path = paths.first();
+  if (!platform::IsOrdinaryFile(path.toStdString())) return;
+  OpenDataFile(path);
+}
+
+void FormMain::OnVersionCommand() {
+  FormVersion version(this);
+  version.exec();
+}
+
+}  // namespace mra

@@ -1,0 +1,120 @@
+// mra-render: draws every window of the desktop program into PNG files, so
+// that their look can be checked without a desktop.
+//
+//   mra-render OUTPUT_DIR [DATA_FILE]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// Messages that would need a person are written to the standard error.
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "analysis/form_execute_mra1.h"
+#include "app/app_icon.h"
+#include "app/form_main.h"
+#include "app/form_version.h"
+#include "app/japanese.h"
+#include "app/qt_ui_services.h"
+
+namespace {
+
+class StderrMessages final : public mra::MessageSink {
+ public:
+  void ShowMessage(const std::string& text, const std::string& title, mra::MessageIcon) override {
+    std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+  }
+};
+
+class NoOpener final : public mra::DocumentOpener {
+ public:
+  void OpenDocument(const std::string&) override {}
+};
+
+bool Save(QWidget& widget, const QDir& dir, const char* name) {
+  const QString file = dir.filePath(QString::fromLatin1(name));
+  const bool ok = widget.grab().save(file);
+  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+  return ok;
+}
+
+// Grabs the modal window that `open` shows, then closes it.
+bool SaveModal(const QDir& dir, const char* name, const std::function<void()>& open) {
+  bool ok = false;
+  QTimer::singleShot(200, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ok = Save(*modal, dir, name);
+      modal->close();
+    }
+  });
+  open();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: mra-render OUTPUT_DIR [DATA_FILE]\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  mra::InstallJapaneseTranslations(app);
+  mra::UseJapaneseFont(app);
+  QApplication::setWindowIcon(mra::ApplicationIcon());
+
+  const QDir dir(QString::fromLocal8Bit(argv[1]));
+  if (!QDir().mkpath(dir.path())) return 1;
+
+  mra::DataSet data;
+  mra::AnalysisWorkspace workspace;
+  StderrMessages messages;
+  mra::QtFileDialogs fileDialogs;
+  NoOpener opener;
+  const mra::UiServices services{messages, fileDialogs, opener};
+
+  mra::FormMain window(data, workspace, services);
+  window.show();
+  if (argc > 2) window.OpenDataFile(QString::fromLocal8Bit(argv[2]));
+  QApplication::processEvents();
+  bool ok = Save(window, dir, "main.png");
+
+  if (QMenu* file = window.menuBar()->findChild<QMenu*>(QStringLiteral("menuFile"))) {
+    file->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+    QApplication::processEvents();
+    ok = Save(*file, dir, "menu-file.png") && ok;
+    file->close();
+  }
+
+  mra::FormVersion version(&window);
+  version.show();
+  QApplication::processEvents();
+  ok = Save(version, dir, "version.png") && ok;
+  version.close();
+
+  mra::FormExecuteMRA1 dialog(data, workspace, messages, fileDialogs, &window);
+  dialog.show();
+  QApplication::processEvents();
+  ok = Save(dialog, dir, "analysis-dialog.png") && ok;
+  dialog.close();
+
+  mra::FileDialogRequest request;
+  request.title = QStringLiteral("数量化Ⅱ類での処理用ファイルの指定");
+  request.filter = QStringLiteral("数量化Ⅱ類での処理用ファイル (*.csv;*.txt)|*.csv;*.txt");
+  request.initialFolder = QCoreApplication::applicationDirPath();
+  ok = SaveModal(dir, "open-dialog.png", [&] { fileDialogs.GetOpenFileName(&window, request); }) && ok;
+  request.title.clear();
+  request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
+  ok = SaveModal(dir, "save-dialog.png", [&] { fileDialogs.GetSaveFileName(&window, request); }) && ok;
+
+  mra::QtMessageSink boxes;
+  ok = SaveModal(dir, "message.png",
+                 [&] { boxes.ShowMessage("説明変数が選択されていません。", "警告", mra::MessageIcon::Stop); }) &&
+       ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,257 @@
+#include "cli/cli.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/run.h"
+#include "analysis/workspace.h"
+#include "cli/stream_messages.h"
+#include "input/data_set.h"
+#include "input/loader.h"
+#include "input/ui_ports.h"
+
+#ifndef MRA_VERSION
+#error "MRA_VERSION must be defined by the build"
+#endif
+
+namespace mra {
+
+namespace {
+
+constexpr std::string_view kUsageLine = "使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "データファイル DATAFILE を読み込み、重回帰分析（単純版）を行って、その結果を\n"
+    "レポートファイル REPORT に書き込みます。\n"
+    "\n"
+    "オプション:\n"
+    "  -d, --dependent VAR     外的基準（従属変数）。省略時は 1 番目の変数\n"
+    "  -i, --identifier VAR    識別名（サンプルの名前）の変数。省略時はなし\n"
+    "  -e, --explanatory VAR[,VAR...]\n"
+    "                          説明変数。繰り返して指定できます。省略時は外的基準と\n"
+    "                          識別名以外のすべての変数\n"
+    "  -o, --output REPORT     レポートファイル（既にあるファイルは上書きされます）\n"
+    "  -h, --help              この説明を表示して終了します\n"
+    "      --version           バージョンを表示して終了します\n"
+    "\n"
+    "VAR はデータファイルにある変数名そのまま、または #N（N 番目の変数、1 から数えます）\n"
+    "です。同じ名前の変数が複数あるときは #N で指定してください。\n"
+    "\n"
+    "終了コード:\n"
+    "  0  レポートを最後まで書き込みました\n"
+    "  1  データファイルを読み込めなかったか、分析を最後まで行えませんでした\n"
+    "  2  使い方の誤り（不明なオプション、不明な変数名、変数の役割の重複、説明変数なし）\n"
+    "\n"
+    "メッセージは「タイトル: 本文」の形で標準エラー出力に書きます。\n";
+
+// A command line that cannot be followed; the text says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::optional<std::string> dependent, identifier, output;
+  std::vector<std::string> explanatory;  // as given, each item a VAR
+  bool explanatoryGiven = false;
+  std::optional<std::string> dataFile;
+  bool help = false;
+  bool version = false;
+};
+
+void SplitList(const std::string& list, std::vector<std::string>& items) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty()) {
+      throw UsageError("説明変数の指定「" + list + "」に空の項目があります。");
+    }
+    items.push_back(std::move(item));
+    if (comma == std::string::npos) return;
+    start = comma + 1;
+  }
+}
+
+Options ParseArguments(const std::vector<std::string>& args) {
+  Options o;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (o.dataFile) throw UsageError("データファイルは 1 つだけ指定してください（「" + arg + "」が余分です）。");
+      o.dataFile = arg;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+      return o;
+    }
+    if (arg == "--version") {
+      o.version = true;
+      return o;
+    }
+
+    // An option with a value: "-d VAR", "-dVAR", "--dependent VAR", "--dependent=VAR".
+    char key = 0;
+    std::optional<std::string> value;
+    if (arg[1] != '-') {
+      key = arg[1];
+      if (arg.size() > 2) value = arg.substr(2);
+    } else {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      if (name == "dependent") key = 'd';
+      if (name == "identifier") key = 'i';
+      if (name == "explanatory") key = 'e';
+      if (name == "output") key = 'o';
+      if (key != 0 && equals != std::string::npos) value = arg.substr(equals + 1);
+      if (key == 0) throw UsageError("不明なオプション「" + arg + "」です。");
+    }
+    if (key != 'd' && key != 'i' && key != 'e' && key != 'o') throw UsageError("不明なオプション「" + arg + "」です。");
+    if (!value) {
+      if (i + 1 >= args.size()) throw UsageError("オプション「" + arg + "」の値がありません。");
+      value = args[++i];
+    }
+    auto once = [&](std::optional<std::string>& slot) {
+      if (slot) throw UsageError("オプション「" + arg + "」が 2 回以上指定されています。");
+      slot = *value;
+    };
+    switch (key) {
+      case 'd':
+        once(o.dependent);
+        break;
+      case 'i':
+        once(o.identifier);
+        break;
+      case 'o':
+        once(o.output);
+        break;
+      case 'e':
+        o.explanatoryGiven = true;
+        SplitList(*value, o.explanatory);
+        break;
+    }
+  }
+  if (!o.output) throw UsageError("レポートファイルを -o で指定してください。");
+  if (!o.dataFile) throw UsageError("データファイルを指定してください。");
+  return o;
+}
+
+// The variable that VAR names: "#N" is the N-th variable, anything else a name
+// that exactly one variable has.
+int ResolveVariable(const std::string& var, const DataSet& data) {
+  const int a = data.m_varCount;
+  if (var.size() >= 2 && var[0] == '#' && var.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const std::string digits = var.substr(1);
+    if (digits.size() > 6 || std::stoi(digits) < 1 || std::stoi(digits) > a) {
+      throw UsageError("変数 " + var + " はありません。変数は #1 から #" + std::to_string(a) + " までです。");
+    }
+    return std::stoi(digits);
+  }
+  std::vector<int> matches;
+  for (int i = 1; i <= a; ++i) {
+    if (data.m_varNames[i] == var) matches.push_back(i);
+  }
+  if (matches.empty()) throw UsageError("変数「" + var + "」はデータファイルにありません。");
+  if (matches.size() > 1) {
+    std::string list;
+    for (int m : matches) list += (list.empty() ? "#" : ", #") + std::to_string(m);
+    throw UsageError("変数名「" + var + "」の変数が複数（" + list + "）あります。#N の形で番号を指定してください。");
+  }
+  return matches[0];
+}
+
+std::string Named(const DataSet& data, int i) { return "変数「" + data.m_varNames[i] + "」（#" + std::to_string(i) + "）"; }
+
+// Assigns the roles as the dialog does: dependent, identifier, explanatory.
+void AssignRoles(const Options& o, DataSet& data) {
+  const int dependent = o.dependent ? ResolveVariable(*o.dependent, data) : 1;
+  const int identifier = o.identifier ? ResolveVariable(*o.identifier, data) : 0;  // 0: none
+  if (identifier == dependent) {
+    throw UsageError(Named(data, dependent) + "が外的基準と識別名の両方に指定されています。");
+  }
+  std::vector<int> explanatory;
+  if (o.explanatoryGiven) {
+    for (const std::string& var : o.explanatory) {
+      const int i = ResolveVariable(var, data);
+      if (i == dependent) throw UsageError(Named(data, i) + "が外的基準と説明変数の両方に指定されています。");
+      if (identifier == i) throw UsageError(Named(data, i) + "が識別名と説明変数の両方に指定されています。");
+      for (int earlier : explanatory) {
+        if (earlier == i) throw UsageError(Named(data, i) + "が説明変数に 2 回指定されています。");
+      }
+      explanatory.push_back(i);
+    }
+  } else {
+    for (int i = 1; i <= data.m_varCount; ++i) {
+      if (i != dependent && identifier != i) explanatory.push_back(i);
+    }
+  }
+  if (explanatory.empty()) throw UsageError("説明変数がありません。説明変数にする変数を -e で指定してください。");
+
+  data.m_varRoles.assign(static_cast<std::size_t>(data.m_varCount) + 1, VarRole::None);
+  data.m_varRoles[dependent] = VarRole::Dependent;
+  if (identifier != 0) data.m_varRoles[identifier] = VarRole::Identifier;
+  for (int i : explanatory) data.m_varRoles[i] = VarRole::Explanatory;
+}
+
+// The command line has no data table to fill.
+class NoTable : public DataTable {
+ public:
+  void RemoveAllRows() override {}
+  void RemoveAllColumns() override {}
+  void AddColumn(std::string_view) override {}
+  void AddRow(std::string_view) override {}
+  void AddSubItem(std::string_view) override {}
+};
+
+int UsageFailure(const std::string& text, std::ostream& err) {
+  err << "mra-cli: " << text << '\n' << kUsageLine << "詳しくは mra-cli --help を参照してください。\n";
+  err.flush();
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  try {
+    options = ParseArguments(args);
+  } catch (const UsageError& e) {
+    return UsageFailure(e.what(), err);
+  }
+  if (options.help) {
+    out << kUsageLine << kHelp;
+    out.flush();
+    return kExitComplete;
+  }
+  if (options.version) {
+    out << "mra-cli " << MRA_VERSION << '\n';
+    out.flush();
+    return kExitComplete;
+  }
+
+  StreamMessageSink messages(err);
+  DataSet data;
+  NoTable table;
+  if (!LoadDataFile(*options.dataFile, table, data, messages)) return kExitFailed;
+  try {
+    AssignRoles(options, data);
+  } catch (const UsageError& e) {
+    return UsageFailure(e.what(), err);
+  }
+
+  AnalysisWorkspace workspace;
+  const RunOutcome outcome = RunAnalysis(*options.output, data, workspace, messages);
+  return outcome == RunOutcome::Complete ? kExitComplete : kExitFailed;
+}
+
+}  // namespace mra

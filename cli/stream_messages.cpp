@@ -1,0 +1,10 @@
+#include "cli/stream_messages.h"
+
+namespace mra {
+
+void StreamMessageSink::ShowMessage(const std::string& text, const std::string& title, MessageIcon) {
+  stream_ << title << ": " << text << '\n';
+  stream_.flush();
+}
+
+}  // namespace mra

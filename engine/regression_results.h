@@ -1,0 +1,49 @@
+#pragma once
+// The sweep over every explanatory variable and the regression results.
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/workspace.h"
+#include "report/report_file.h"
+
+namespace mra {
+
+// One coefficient row: explanatory variable j = order(s).
+struct CoefficientResult {
+  int j = 0;
+  double b = 0;        // raw coefficient
+  double beta = 0;     // standardized coefficient
+  double partial = 0;  // partial correlation
+  double varBeta = 0, varB = 0;
+  double seB = 0, seBeta = 0;
+  double t = 0;  // |b| / se(b), written under "回帰係数の検定のF値"
+};
+
+struct RegressionResults {
+  double e = 0;  // 1 - R², the swept corr(y, y)
+  double vy = 0, SST = 0, R2 = 0, R = 0, AIC = 0, adjustedR2 = 0;
+  double SSR = 0, MSR = 0, F = 0, SSE = 0, MSE = 0;
+  std::vector<CoefficientResult> rows;  // slots 1..p; slot 0 unused
+  double A = 0, B = 0, C = 0;           // the sums of the intercept's terms
+  double b0 = 0, seB0 = 0;
+};
+
+// Computes every quantity of the results section from the swept corr and the
+// statistics. Raises StageFailure at the limits of the formulas: fewer than
+// p + 2 samples, a perfect fit (1 - R² <= 0), any value that is not finite.
+// A slightly negative R² (y uncorrelated with the explanatory variables) is
+// kept as computed, with R = 0.
+RegressionResults ComputeRegressionResults(const AnalysisWorkspace& workspace, std::int16_t sampleCount);
+
+// SweepPivot on order(1..p) in slot order, then WriteRegressionResults.
+void SweepAndReport(AnalysisWorkspace& workspace, std::int16_t sampleCount, ReportFile& report);
+
+// Writes the results section: R, R², the adjusted R², the AIC, the
+// analysis-of-variance table, one coefficient row per explanatory slot and the
+// intercept; stores the intercept in coef(0) and the raw coefficients in
+// coef(1..p). Everything is computed before the first line is written, so a
+// failure of ComputeRegressionResults writes nothing.
+void WriteRegressionResults(AnalysisWorkspace& workspace, std::int16_t sampleCount, ReportFile& report);
+
+}  // namespace mra

@@ -1,0 +1,255 @@
+// The whole run on arbitrary file bytes and roles: LoadDataFile, then
+// RunAnalysis with the roles taken from the input.
+//
+// Input: byte 0 holds the report choice (top three bits: 7 the data file
+// itself, 6 a file in a missing folder, anything else a fresh file) and the
+// number r of role bytes (low five bits); bytes 1..r give the roles of
+// variables 1..r (byte mod 4; later variables get none); the rest is the file.
+//
+// Complete: no message; the report's lines all end in CR LF and hold the five
+// sections in the outline's order, the sample count, one estimate row per
+// sample, no cell that reads like NaN or infinity; a second run gives the same
+// bytes. Incomplete: one message; the report holds a prefix of the sections.
+// None: one message and no report file (the data file unchanged).
+//
+// MRA_FUZZ_VERBOSE set in the environment prints each run's outcome.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/run.h"
+#include "analysis/workspace.h"
+#include "fuzz_support.h"
+#include "input/data_set.h"
+#include "input/loader.h"
+#include "platform/codepage.h"
+#include "support/recorders.h"
+
+namespace {
+
+using mra::testing::ReadBytes;
+using mra::testing::RecordingMessages;
+
+constexpr std::string_view kTitle = "重回帰分析（単純版）　分析結果";
+constexpr std::string_view kModel = "推計モデル";
+constexpr std::string_view kResults = "重回帰分析　計算結果";
+constexpr std::string_view kEstimates = "推計";
+constexpr std::string_view kWarningStart = "*******　警告 ピボット値(";
+constexpr std::string_view kEstimatesHead = "No.,name,Y,Y^,残差";
+
+class NullTable : public mra::DataTable {
+ public:
+  void RemoveAllRows() override {}
+  void RemoveAllColumns() override {}
+  void AddColumn(std::string_view) override {}
+  void AddRow(std::string_view) override {}
+  void AddSubItem(std::string_view) override {}
+};
+
+std::vector<std::string> SplitCells(std::string_view line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = line.find(',', start);
+    cells.emplace_back(line.substr(start, comma - start));
+    if (comma == std::string_view::npos) return cells;
+    start = comma + 1;
+  }
+}
+
+// The cells that names from the data file can make: a name is written as it
+// is, so its commas cut it into cells of its own.
+std::set<std::string> NameCells(const mra::DataSet& ds, const mra::AnalysisWorkspace& ws) {
+  std::set<std::string> cells;
+  auto add = [&](const std::string& name) {
+    for (std::string& c : SplitCells(mra::platform::Cp932ToUtf8(mra::platform::Utf8ToCp932(name)))) {
+      cells.insert(std::move(c));
+    }
+  };
+  for (const std::string& n : ds.m_varNames) add(n);
+  for (const std::string& n : ws.sampleNames) add(n);
+  return cells;
+}
+
+bool LooksNonFinite(std::string_view cell) {
+  std::string lower(cell);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos;
+}
+
+bool IsDigits(std::string_view t) {
+  if (t.empty()) return false;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// A LeadingBlankText number: " " or "-", digits and/or "." digits, an
+// optional exponent "E+dd" / "E-dd".
+bool IsLeadingBlankNumber(std::string_view t) {
+  if (t.size() < 2 || (t[0] != ' ' && t[0] != '-')) return false;
+  t.remove_prefix(1);
+  if (const std::size_t e = t.find('E'); e != std::string_view::npos) {
+    const std::string_view exponent = t.substr(e + 1);
+    if (exponent.size() < 3 || (exponent[0] != '+' && exponent[0] != '-') || !IsDigits(exponent.substr(1))) {
+      return false;
+    }
+    t = t.substr(0, e);
+  }
+  const std::size_t point = t.find('.');
+  if (point == std::string_view::npos) return IsDigits(t);
+  const std::string_view whole = t.substr(0, point);
+  const std::string_view fraction = t.substr(point + 1);
+  return (whole.empty() || IsDigits(whole)) && IsDigits(fraction) && fraction.back() != '0';
+}
+
+void CheckReport(const std::string& bytes, bool complete, int sampleCount, const std::set<std::string>& nameCells) {
+  MRA_FUZZ_CHECK(!bytes.empty(), "a report was written");
+  MRA_FUZZ_CHECK(bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0,
+                 "the report ends with CR LF");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      MRA_FUZZ_CHECK(i + 1 < bytes.size() && bytes[i + 1] == '\n', "a CR is followed by LF");
+      lines.push_back(mra::platform::Cp932ToUtf8(std::string_view(bytes).substr(start, i - start)));
+      start = i + 2;
+      ++i;
+    } else {
+      MRA_FUZZ_CHECK(bytes[i] != '\n', "an LF comes only after a CR");
+    }
+  }
+  MRA_FUZZ_CHECK(lines[0] == kTitle, "the report starts with its title");
+
+  std::size_t model = 0, results = 0, estimates = 0;
+  std::vector<std::size_t> warnings;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    std::size_t* marker = line == kModel ? &model : line == kResults ? &results : line == kEstimates ? &estimates : nullptr;
+    if (marker != nullptr) {
+      MRA_FUZZ_CHECK(*marker == 0, "each section appears once");
+      MRA_FUZZ_CHECK(lines[i - 1].empty(), "an empty line comes before a section");
+      *marker = i;
+    }
+    if (line.compare(0, kWarningStart.size(), kWarningStart) == 0) {
+      MRA_FUZZ_CHECK(lines[i - 1].empty(), "an empty line comes before a warning");
+      warnings.push_back(i);
+    }
+    for (const std::string& cell : SplitCells(line)) {
+      MRA_FUZZ_CHECK(!LooksNonFinite(cell) || nameCells.count(cell) != 0, "no cell reads NaN or infinity");
+    }
+  }
+  // The sections come in the outline's order, and a section is only there
+  // when the ones before it are.
+  MRA_FUZZ_CHECK(results == 0 || (model != 0 && model < results), "the model section before the results");
+  MRA_FUZZ_CHECK(estimates == 0 || (results != 0 && results < estimates), "the results before the estimates");
+  for (std::size_t w : warnings) {
+    MRA_FUZZ_CHECK(model != 0 && w > model && (results == 0 || w < results),
+                   "pivot warnings stand between the model section and the results");
+  }
+  if (!complete) return;
+
+  MRA_FUZZ_CHECK(model != 0 && results != 0 && estimates != 0, "a complete report has every section");
+  const std::string count = "サンプル数, " + std::to_string(sampleCount);
+  bool countFound = false;
+  for (std::size_t i = 1; i < model; ++i) countFound = countFound || lines[i] == count;
+  MRA_FUZZ_CHECK(countFound, "the statistics give the sample count");
+  MRA_FUZZ_CHECK(estimates + 2 < lines.size() && lines[estimates + 1].empty() &&
+                     lines[estimates + 2] == kEstimatesHead,
+                 "the estimates have their head line");
+  MRA_FUZZ_CHECK(lines.size() == estimates + 3 + static_cast<std::size_t>(sampleCount),
+                 "one estimate row per sample ends the report");
+  for (int s = 1; s <= sampleCount; ++s) {
+    const std::string& row = lines[estimates + 2 + static_cast<std::size_t>(s)];
+    const std::string number = " " + std::to_string(s) + ",";
+    MRA_FUZZ_CHECK(row.compare(0, number.size(), number) == 0, "estimate rows are numbered from 1");
+    const std::vector<std::string> cells = SplitCells(row);
+    MRA_FUZZ_CHECK(cells.size() >= 5, "an estimate row has its five cells");
+    for (std::size_t c = cells.size() - 3; c < cells.size(); ++c) {
+      MRA_FUZZ_CHECK(IsLeadingBlankNumber(cells[c]), "observed, fitted and residual are numbers");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const int mode = data[0] >> 5;
+  const std::size_t roleBytes = data[0] & 0x1F;
+  if (size < 1 + roleBytes) return 0;
+  const std::string_view file = mra::fuzz::AsView(data + 1 + roleBytes, size - 1 - roleBytes);
+
+  const mra::fuzz::ScratchDir& scratch = mra::fuzz::Scratch();
+  const std::string dataPath = scratch.File("data.csv");
+  mra::fuzz::WriteBytes(dataPath, file);
+
+  static mra::DataSet ds;  // lives on like the program's, so runs see earlier loads' traces
+  NullTable table;
+  RecordingMessages loadMessages;
+  if (!mra::LoadDataFile(dataPath, table, ds, loadMessages)) return 0;
+  for (int i = 1; i <= ds.m_varCount; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    ds.m_varRoles[k] = k <= roleBytes ? static_cast<mra::VarRole>(data[k] % 4) : mra::VarRole::None;
+  }
+
+  const std::string missingFolder = scratch.File("missing");
+  const std::string reportPath =
+      mode == 7 ? dataPath : mode == 6 ? missingFolder + "/report.csv" : scratch.File("report.csv");
+  std::error_code ec;
+  if (mode != 7) std::filesystem::remove(reportPath, ec);
+
+  static mra::AnalysisWorkspace ws;  // re-created by every run
+  RecordingMessages messages;
+  const mra::RunOutcome outcome = mra::RunAnalysis(reportPath, ds, ws, messages);
+  if (std::getenv("MRA_FUZZ_VERBOSE") != nullptr) {
+    static constexpr const char* kOutcomes[] = {"Complete", "Incomplete", "None"};
+    std::fprintf(stderr, "outcome %s%s%s\n", kOutcomes[static_cast<int>(outcome)], messages.messages.empty() ? "" : ": ",
+                 messages.messages.empty() ? "" : messages.messages[0].text.c_str());
+  }
+  if (mode == 6 || mode == 7) MRA_FUZZ_CHECK(outcome == mra::RunOutcome::None, "no report at a path that cannot take one");
+
+  if (outcome == mra::RunOutcome::None) {
+    MRA_FUZZ_CHECK(messages.messages.size() == 1, "a run without report says why");
+    MRA_FUZZ_CHECK(messages.messages[0].title == mra::kWarningTitle, "the run's messages are warnings");
+    if (mode == 7) {
+      MRA_FUZZ_CHECK(ReadBytes(dataPath) == file, "the data file is not overwritten");
+    } else {
+      MRA_FUZZ_CHECK(!std::filesystem::exists(reportPath, ec), "a run without report writes no file");
+    }
+    MRA_FUZZ_CHECK(!std::filesystem::exists(missingFolder, ec), "no folder is created");
+    return 0;
+  }
+
+  const std::string report = ReadBytes(reportPath);
+  const std::set<std::string> nameCells = NameCells(ds, ws);
+  if (outcome == mra::RunOutcome::Incomplete) {
+    MRA_FUZZ_CHECK(messages.messages.size() == 1, "an incomplete run says why");
+    MRA_FUZZ_CHECK(messages.messages[0].title == mra::kWarningTitle, "the run's messages are warnings");
+    CheckReport(report, false, ds.m_sampleCount, nameCells);
+    return 0;
+  }
+
+  MRA_FUZZ_CHECK(outcome == mra::RunOutcome::Complete, "a run has one of three outcomes");
+  MRA_FUZZ_CHECK(messages.messages.empty(), "a complete run shows no message");
+  CheckReport(report, true, ds.m_sampleCount, nameCells);
+
+  // A second run over the same data and roles writes the same report.
+  const std::string secondPath = scratch.File("report2.csv");
+  std::filesystem::remove(secondPath, ec);
+  RecordingMessages secondMessages;
+  MRA_FUZZ_CHECK(mra::RunAnalysis(secondPath, ds, ws, secondMessages) == mra::RunOutcome::Complete,
+                 "the same run completes again");
+  MRA_FUZZ_CHECK(ReadBytes(secondPath) == report, "the same run writes the same report");
+  return 0;
+}

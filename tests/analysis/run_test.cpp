@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/run.h"
+#include "testing_data.h"
+#include "../engine/testing_report.h"
+
+namespace mra {
+namespace {
+
+using testing::Cp932Lines;
+using testing::DataFileLines;
+using testing::ReadBytes;
+using testing::RecordingMessages;
+using testing::ReportLines;
+using testing::ReportNumber;
+using testing::SetRoles;
+using testing::TempDir;
+
+constexpr VarRole kNone = VarRole::None;
+constexpr VarRole kExpl = VarRole::Explanatory;
+constexpr VarRole kDep = VarRole::Dependent;
+constexpr VarRole kId = VarRole::Identifier;
+
+// The number of files this process holds open.
+int OpenFiles() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void Prepare(const std::vector<std::string>& names, const std::vector<std::string>& rows,
+               const std::vector<VarRole>& roles) {
+    dataPath = dir.Write("data.csv", Cp932Lines(DataFileLines(names, rows)));
+    data = testing::Load(dataPath);
+    SetRoles(data, roles);
+  }
+
+  RunOutcome Run() {
+    messages.messages.clear();
+    const int before = OpenFiles();
+    const RunOutcome outcome = RunAnalysis(reportPath, data, ws, messages);
+    EXPECT_EQ(OpenFiles(), before) << "a file was left open";
+    return outcome;
+  }
+
+  // The one message of the run, which must be a warning.
+  std::string Message() {
+    EXPECT_EQ(messages.messages.size(), 1u);
+    if (messages.messages.empty()) return {};
+    EXPECT_EQ(messages.messages[0].title, "警告");
+    EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+    return messages.messages[0].text;
+  }
+
+  TempDir dir;
+  std::string dataPath;
+  std::string reportPath = dir.File("report.csv");
+  DataSet data;
+  AnalysisWorkspace ws;
+  RecordingMessages messages;
+};
+
+const std::vector<std::string> kSixRows = {"A01,3,1,2", "A02,5,2,1", "A03,4,2,3",
+                                           "A04,8,4,3", "A05,7,3,5", "A06,9,5,4"};
+
+TEST_F(RunTest, CompleteRunWritesTheFiveSectionsInOrder) {
+  Prepare({"店舗", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  EXPECT_TRUE(messages.messages.empty());
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  std::vector<std::string> heads;
+  for (const std::string& l : lines) {
+    if (l == "重回帰分析（単純版）　分析結果" || l == "推計モデル" || l == "重回帰分析　計算結果" || l == "推計" ||
+        l.rfind("*******", 0) == 0) {
+      heads.push_back(l);
+    }
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"重回帰分析（単純版）　分析結果", "推計モデル", "重回帰分析　計算結果", "推計"}));
+  // Statistics 15 + 3n lines, model 6, results 18 + p, estimates 4 + N.
+  ASSERT_EQ(lines.size(), 24u + 6u + 20u + 10u);
+  EXPECT_EQ(lines[24], "");
+  EXPECT_EQ(lines[25], "推計モデル");
+  EXPECT_EQ(lines[28], "説明変数,X( 2),X( 3)");
+  EXPECT_EQ(lines[48], "定数,1.42857,,,.7175");
+  EXPECT_EQ(lines.back().rfind(" 6,A06, 9, 9.38248847926", 0), 0u) << lines.back();
+}
+
+TEST_F(RunTest, ThreeSampleRunBeginsWithTheStatisticsSection) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 27);
+  EXPECT_EQ(head, (std::vector<std::string>{
+                      "重回帰分析（単純版）　分析結果", "", "【基本統計量】", "", "サンプル数, 3", "",
+                      "変数,変数名,平均,分散,標準偏差,最小,最大", "x( 1),y,5.,13.,3.606,2.,9.",
+                      "x( 2),x1,3.,4.,2.,1.,5.", "", "相関係数行列", "", "var,x( 1),x( 2)", "x( 1),1.",
+                      "x( 2),.97073,1.", "", "共分散行列", "", "var,x( 1),x( 2)", "x( 1),13.", "x( 2),7.,4.", "",
+                      "推計モデル", "", "従属変数,X(1),y", "説明変数,X( 2)", ",x1"}));
+}
+
+TEST_F(RunTest, ExistingReportIsEmptiedAndRewritten) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  dir.Write("report.csv", std::string(100000, 'z'));
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::string rewritten = ReadBytes(reportPath);
+  reportPath = dir.File("fresh.csv");
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  EXPECT_EQ(rewritten, ReadBytes(reportPath));
+}
+
+TEST_F(RunTest, NearlyCollinearVariablesWriteOneWarningBlockAndGoOn) {
+  Prepare({"y", "x1", "x2"},
+          {"3,1,0.9999", "5,2,2.0001", "4,2,1.9999", "8,4,4.0001", "7,3,2.9999", "9,5,5.0001"},
+          {kDep, kExpl, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  // After the statistics (24 lines) and the model section (6 lines).
+  ASSERT_GT(lines.size(), 40u);
+  EXPECT_EQ(lines[27], "従属変数,X(1),y");
+  EXPECT_EQ(lines[30], "");
+  const std::string& warning = lines[31];
+  const std::string prefix = "*******　警告 ピボット値( 3) =  ";
+  const std::string suffix = " が閾値( .001) よりも低くなっています。";
+  ASSERT_EQ(warning.rfind(prefix, 0), 0u) << warning;
+  ASSERT_GT(warning.size(), prefix.size() + suffix.size());
+  ASSERT_EQ(warning.substr(warning.size() - suffix.size()), suffix) << warning;
+  const double pivot = ReportNumber(warning.substr(prefix.size(), warning.size() - prefix.size() - suffix.size()));
+  // 1 - r² of x2 on x1, in extended precision; the double sweep cancels
+  // about eight of its sixteen digits.
+  const long double x1[] = {1, 2, 2, 4, 3, 5};
+  const long double x2[] = {0.9999L, 2.0001L, 1.9999L, 4.0001L, 2.9999L, 5.0001L};
+  long double m1 = 0, m2 = 0, s11 = 0, s22 = 0, s12 = 0;
+  for (int i = 0; i < 6; ++i) m1 += x1[i] / 6, m2 += x2[i] / 6;
+  for (int i = 0; i < 6; ++i) {
+    s11 += (x1[i] - m1) * (x1[i] - m1);
+    s22 += (x2[i] - m2) * (x2[i] - m2);
+    s12 += (x1[i] - m1) * (x2[i] - m2);
+  }
+  const double exact = static_cast<double>(1 - s12 * s12 / (s11 * s22));
+  EXPECT_NEAR(pivot, exact, 1e-6 * exact);
+  EXPECT_NEAR(pivot, 3.4e-9, 0.1e-9);
+  EXPECT_EQ(lines[32], "");
+  EXPECT_EQ(lines[33], "");
+  EXPECT_EQ(lines[34], "重回帰分析　計算結果");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("*******", 0) == 0; }), 1);
+  EXPECT_EQ(lines[lines.size() - 7], "No.,name,Y,Y^,残差");
+}
+
+TEST_F(RunTest, ZeroPivotKeepsTheSectionsWrittenAndItsWarning) {
+  Prepare({"y", "x1", "x2"}, {"3,1,1", "5,2,2", "4,2,2", "8,4,4", "7,3,3", "9,5,5"}, {kDep, kExpl, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Incomplete);
+  EXPECT_EQ(Message(),
+            "説明変数 X( 3)「x2」 は、それより前の説明変数 X( 2)「x1」 の一次結合になっています（ピボット値が 0 です）。"
+            "この変数を外して分析してください。レポートは途中までしか作成されていません。");
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  ASSERT_EQ(lines.size(), 24u + 6u + 3u);
+  EXPECT_EQ(lines[29], ",x1,x2");
+  EXPECT_EQ(lines[31], "*******　警告 ピボット値( 3) =  0 が閾値( .001) よりも低くなっています。");
+  EXPECT_EQ(lines[32], "");
+}
+
+TEST_F(RunTest, PerfectFitEndsTheReportAfterTheModelSection) {
+  Prepare({"y", "x"}, {"3,1", "5,2", "7,3", "9,4", "11,5", "13,6"}, {kDep, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Incomplete);
+  EXPECT_NE(Message().find("回帰が完全に当てはまっている"), std::string::npos);
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  ASSERT_EQ(lines.size(), 21u + 6u);
+  EXPECT_EQ(lines.back(), ",x");
+}
+
+TEST_F(RunTest, UncorrelatedDependentVariableCompletesWithRZero) {
+  Prepare({"y", "x"}, {"2,5", "4,-7", "9,2"}, {kDep, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  EXPECT_EQ(lines[30], "相関係数(R), 0");
+  EXPECT_EQ(lines[31], "寄与率(R2),-2.22044604925031E-16");
+}
+
+TEST_F(RunTest, FailedCloseIsAnIncompleteReport) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  reportPath = "/dev/full";
+  EXPECT_EQ(Run(), RunOutcome::Incomplete);
+  EXPECT_NE(Message().find("レポートファイルの書き込みに失敗しました"), std::string::npos);
+}
+
+TEST_F(RunTest, ReportThatCannotBeOpenedGivesTheFixedMessage) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  reportPath = dir.File("missing-folder/report.csv");
+  EXPECT_EQ(Run(), RunOutcome::None);
+  EXPECT_EQ(Message(), "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing-folder")));
+}
+
+TEST_F(RunTest, ReportPathNamingTheDataFileIsRefused) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  const std::string before = ReadBytes(dataPath);
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_symlink(dataPath, dir.File("link.csv"));
+  for (const std::string& spelling : {dataPath, dir.File("sub/../data.csv"), dir.File("./data.csv"), dir.File("link.csv")}) {
+    reportPath = spelling;
+    EXPECT_EQ(Run(), RunOutcome::None) << spelling;
+    EXPECT_NE(Message().find("データファイル自身が指定されています"), std::string::npos) << spelling;
+    EXPECT_EQ(ReadBytes(dataPath), before) << spelling;
+  }
+}
+
+TEST_F(RunTest, TwoRunsDependOnlyOnTheirOwnRoles) {
+  Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  SetRoles(data, {kNone, kDep, kNone, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::string second = ReadBytes(reportPath);
+
+  AnalysisWorkspace fresh;
+  reportPath = dir.File("fresh.csv");
+  EXPECT_EQ(RunAnalysis(reportPath, data, fresh, messages), RunOutcome::Complete);
+  EXPECT_EQ(ReadBytes(reportPath), second);
+  EXPECT_EQ(ws.coef, fresh.coef);
+}
+
+struct RefusedRun {
+  std::string name;
+  std::vector<std::string> names;
+  std::vector<std::string> rows;
+  std::vector<VarRole> roles;
+  std::string message;  // the message must contain it
+  std::function<void(const TempDir&, const std::string&)> afterLoading;
+};
+
+void PrintTo(const RefusedRun& c, std::ostream* os) { *os << c.name; }
+
+class RefusedBeforeTheReport : public RunTest, public ::testing::WithParamInterface<RefusedRun> {};
+
+TEST_P(RefusedBeforeTheReport, CreatesNoReportAndChangesNone) {
+  const RefusedRun& c = GetParam();
+  Prepare(c.names, c.rows, c.roles);
+  if (c.afterLoading) c.afterLoading(dir, dataPath);
+
+  EXPECT_EQ(Run(), RunOutcome::None);
+  EXPECT_NE(Message().find(c.message), std::string::npos) << messages.messages[0].text;
+  EXPECT_FALSE(std::filesystem::exists(reportPath));
+
+  const std::string earlier = "an earlier report\r\n";
+  dir.Write("report.csv", earlier);
+  EXPECT_EQ(Run(), RunOutcome::None);
+  EXPECT_EQ(ReadBytes(reportPath), earlier);
+}
+
+const std::vector<std::string> kRows = {"a,1,2", "b,3,5", "c,4,4", "d,8,9"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedBeforeTheReport,
+    ::testing::Values(
+        RefusedRun{"no_dependent_variable", {"id", "y", "x"}, kRows, {kId, kId, kExpl},
+                   "外的基準（従属変数）の役割を持つ変数がありません。", nullptr},
+        RefusedRun{"no_explanatory_variable", {"id", "y", "x"}, kRows, {kId, kDep, kNone}, "説明変数が選択されていません。",
+                   nullptr},
+        RefusedRun{"text_field", {"id", "y", "x"}, {"a,1,2", "b,3,five", "c,4,4"}, {kId, kDep, kExpl},
+                   "データの 2 行目（ファイルの 7 行目）の変数「x」の値「five」は数値ではありません。", nullptr},
+        RefusedRun{"empty_line", {"id", "y", "x"}, {"a,1,2", "", "c,4,4"}, {kId, kDep, kExpl},
+                   "データの 2 行目（ファイルの 7 行目）は空行のため", nullptr},
+        RefusedRun{"one_sample", {"id", "y", "x"}, {"a,1,2"}, {kId, kDep, kExpl}, "サンプル数が 1 です。", nullptr},
+        RefusedRun{"no_sample", {"id", "y", "x"}, {}, {kId, kDep, kExpl}, "サンプル数が 0 です。", nullptr},
+        RefusedRun{"fewer_than_p_plus_2_samples", {"y", "a", "b"}, {"1,2,3", "2,5,1", "4,4,4"}, {kDep, kExpl, kExpl},
+                   "サンプル数 3 が、説明変数の数 2 に 2 を加えた 4 より少ない", nullptr},
+        RefusedRun{"constant_explanatory_variable", {"id", "y", "x"}, {"a,1,2", "b,3,2", "c,4,2"}, {kId, kDep, kExpl},
+                   "説明変数 x( 2)「x」 の値がすべて等しく、分散が 0 ", nullptr},
+        RefusedRun{"constant_dependent_variable", {"id", "y", "x"}, {"a,1,2", "b,1,3", "c,1,5"}, {kId, kDep, kExpl},
+                   "外的基準 x( 1)「y」 の値がすべて等しく", nullptr},
+        RefusedRun{"data_file_removed", {"id", "y", "x"}, kRows, {kId, kDep, kExpl}, "を読み込めません。",
+                   [](const TempDir&, const std::string& path) { std::filesystem::remove(path); }},
+        RefusedRun{"data_file_shortened", {"id", "y", "x"}, kRows, {kId, kDep, kExpl},
+                   "読み込んだときの 4 行より少なくなっています（現在 3 行）",
+                   [](const TempDir& dir, const std::string&) {
+                     dir.Write("data.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, {"a,1,2", "b,3,5", "c,4,4"})));
+                   }}),
+    [](const ::testing::TestParamInfo<RefusedRun>& info) { return info.param.name; });
+
+// Rows of a model with three explanatory variables and some noise.
+std::vector<std::string> NoisyRows(const std::vector<int>& order, double yScale) {
+  std::mt19937_64 random(11);
+  std::normal_distribution<double> noise(0, 1);
+  std::vector<std::string> rows(order.size());
+  std::vector<std::string> made;
+  for (std::size_t s = 0; s < order.size(); ++s) {
+    const double a = 10 + noise(random), b = 5 * noise(random), c = 2 + noise(random);
+    const double y = (3 + 1.5 * a - 0.7 * b + 4 * c + noise(random)) * yScale;
+    char text[128];
+    std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%.17g", y, a, b, c);
+    made.push_back(text);
+  }
+  for (std::size_t s = 0; s < order.size(); ++s) rows[s] = made[static_cast<std::size_t>(order[s])];
+  return rows;
+}
+
+std::vector<int> Identity(int n) {
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  return order;
+}
+
+TEST_F(RunTest, ShuffledRowsGiveTheSameCoefficients) {
+  Prepare({"y", "a", "b", "c"}, NoisyRows(Identity(60), 1), {kDep, kExpl, kExpl, kExpl});
+  ASSERT_EQ(Run(), RunOutcome::Complete);
+  const std::vector<double> coef = ws.coef;
+  std::vector<int> shuffled = Identity(60);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  Prepare({"y", "a", "b", "c"}, NoisyRows(shuffled, 1), {kDep, kExpl, kExpl, kExpl});
+  ASSERT_EQ(Run(), RunOutcome::Complete);
+  for (int i = 0; i <= 3; ++i) EXPECT_NEAR(ws.coef[i], coef[i], 1e-9 * (1 + std::fabs(coef[i]))) << i;
+}
+
+TEST_F(RunTest, ScalingTheDependentVariableScalesTheCoefficients) {
+  Prepare({"y", "a", "b", "c"}, NoisyRows(Identity(60), 1), {kDep, kExpl, kExpl, kExpl});
+  ASSERT_EQ(Run(), RunOutcome::Complete);
+  const std::vector<double> coef = ws.coef;
+  Prepare({"y", "a", "b", "c"}, NoisyRows(Identity(60), -250), {kDep, kExpl, kExpl, kExpl});
+  ASSERT_EQ(Run(), RunOutcome::Complete);
+  for (int i = 0; i <= 3; ++i) EXPECT_NEAR(ws.coef[i], -250 * coef[i], 1e-9 * 250 * (1 + std::fabs(coef[i]))) << i;
+}
+
+}  // namespace
+}  // namespace mra

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+#include "analysis/form_execute_mra1.h"
+#include "app/form_main.h"
+#include "gui_support.h"
+#include "platform/codepage.h"
+
+namespace mra {
+namespace {
+
+using testing::CrLfLines;
+using testing::Find;
+using testing::ModalWatcher;
+using testing::RecordedServices;
+using testing::TempDir;
+
+class AnalysisCommandTest : public ::testing::Test {
+ protected:
+  AnalysisCommandTest() : window_(data_, workspace_, recorded_.services) { window_.show(); }
+
+  void Open(const std::string& path) {
+    recorded_.fileDialogs.answers.push_back(QString::fromStdString(path));
+    Find<QAction>(window_, "menuFileOpen")->trigger();
+  }
+
+  // Runs the analysis command; `drive` acts on the dialog while it is shown.
+  bool RunCommand(const std::function<void(QWidget*)>& drive) {
+    ModalWatcher watcher(drive);
+    Find<QAction>(window_, "menuToolMRA1")->trigger();
+    return watcher.Seen();
+  }
+
+  // Chooses the roles and presses OK; the save dialog answers `report`.
+  // Keeps what the dialog says of the run before it is released.
+  std::function<void(QWidget*)> Choose(int dependent, int identifier, std::vector<int> checked, std::string report) {
+    return [=, this](QWidget* dialog) {
+      testing::ChooseEntry(*Find<QComboBox>(*dialog, "Combo1"), dependent);
+      if (identifier >= 0) testing::ChooseEntry(*Find<QComboBox>(*dialog, "Combo2"), identifier);
+      for (int row : checked) testing::ClickCheckBox(*Find<QListWidget>(*dialog, "List1"), row);
+      recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
+      QTest::mouseClick(Find<QPushButton>(*dialog, "OKButton"), Qt::LeftButton);
+      if (auto* form = qobject_cast<FormExecuteMRA1*>(dialog)) outcome_ = form->m_outcome;
+    };
+  }
+
+  std::string Write(const char* name, std::initializer_list<std::string_view> lines) {
+    return dir_.Write(name, CrLfLines(lines));
+  }
+
+  TempDir dir_;
+  DataSet data_;
+  AnalysisWorkspace workspace_;
+  RecordedServices recorded_;
+  FormMain window_;
+  std::optional<RunOutcome> outcome_;
+};
+
+TEST_F(AnalysisCommandTest, BeforeAnyFileTheCommandDoesNothing) {
+  EXPECT_FALSE(RunCommand([](QWidget*) {}));
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+  EXPECT_TRUE(recorded_.opener.opened.empty());
+}
+
+TEST_F(AnalysisCommandTest, AfterALoadThatFailedPastTheHeadTheDialogListsTheNamesReadSoFar) {
+  Open(Write("short.csv", {"x,3", "a", "b", "c"}));  // ends before the sample-count line
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  ASSERT_TRUE(data_.m_dataLoaded);
+  QStringList listed;
+  EXPECT_TRUE(RunCommand([&](QWidget* dialog) {
+    auto* combo1 = Find<QComboBox>(*dialog, "Combo1");
+    for (int i = 0; i < combo1->count(); ++i) listed << combo1->itemText(i);
+    QTest::mouseClick(Find<QPushButton>(*dialog, "CancelButton"), Qt::LeftButton);
+  }));
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  EXPECT_TRUE(recorded_.opener.opened.empty());
+}
+
+TEST_F(AnalysisCommandTest, CancellingTheDialogOpensNoReport) {
+  Open(Write("d.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}));
+  EXPECT_TRUE(RunCommand([](QWidget* dialog) {
+    testing::ClickCheckBox(*Find<QListWidget>(*dialog, "List1"), 1);
+    QTest::mouseClick(Find<QPushButton>(*dialog, "CancelButton"), Qt::LeftButton);
+  }));
+  EXPECT_TRUE(recorded_.opener.opened.empty());
+  EXPECT_TRUE(recorded_.fileDialogs.calls.size() == 1u);  // the open dialog only
+}
+
+TEST_F(AnalysisCommandTest, AReportThatCouldNotBeCreatedIsNotHandedToTheOpener) {
+  Open(Write("d.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}));
+  EXPECT_TRUE(RunCommand(Choose(0, -1, {1}, dir_.File("missing/report.csv"))));
+  EXPECT_EQ(outcome_, RunOutcome::None);
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  EXPECT_TRUE(recorded_.opener.opened.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
+}
+
+TEST_F(AnalysisCommandTest, AReportMarkedIncompleteIsStillOpened) {
+  // y equals x exactly: the fit leaves no residual, and the report ends early.
+  Open(Write("exact.csv", {"x,2", "x", "y", "n,5", "1,1", "1,1", "3,3", "5,5", "5,5"}));
+  const std::string report = dir_.File("exact-report.csv");
+  EXPECT_TRUE(RunCommand(Choose(1, -1, {0}, report)));
+  EXPECT_EQ(outcome_, RunOutcome::Incomplete);
+  EXPECT_EQ(recorded_.messages.messages.size(), 1u);  // why the report is incomplete
+  EXPECT_TRUE(std::filesystem::exists(report));
+  EXPECT_EQ(recorded_.opener.opened, std::vector<std::string>{report});
+}
+
+// The data file that comes with the program, through the whole road: open
+// it, choose the roles, run, and the finished report goes to the opener.
+TEST_F(AnalysisCommandTest, EndToEndWithTheBundledSample) {
+  const std::string sample = std::string(MRA_SOURCE_DIR) + "/tests/app/store_sample.csv";
+  const std::string copy = dir_.File("sample.csv");
+  std::filesystem::copy_file(sample, copy);
+  Open(copy);
+  ASSERT_TRUE(recorded_.messages.messages.empty());
+  ASSERT_EQ(data_.m_varCount, 5);
+  const std::string report = dir_.File("report.csv");
+  // 売上高 explained by 売場面積, 駅距離 and 従業員数, the stores named by 店名.
+  EXPECT_TRUE(RunCommand(Choose(4, 0, {1, 2, 3}, report)));
+  EXPECT_EQ(outcome_, RunOutcome::Complete);
+
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+  EXPECT_EQ(recorded_.opener.opened, std::vector<std::string>{report});
+  ASSERT_TRUE(std::filesystem::exists(report));
+  const std::string text = platform::Cp932ToUtf8(testing::ReadBytes(report));
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  // The last section lists every sample after its header.
+  const std::size_t header = text.rfind("No.,name,Y,Y^,残差\r\n");
+  ASSERT_NE(header, std::string::npos);
+  std::vector<std::string> rows;
+  std::istringstream rest(text.substr(header));
+  for (std::string line; std::getline(rest, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 11u);  // the header and ten samples
+  EXPECT_EQ(rows[1].rfind(" 1,ａ店,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[10].rfind(" 10,ｊ店,", 0), 0u) << rows[10];
+  EXPECT_NE(text.find("従属変数,X(1),売上高\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mra

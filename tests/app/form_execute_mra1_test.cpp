@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "analysis/form_execute_mra1.h"
+#include "gui_support.h"
+#include "input/loader.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace mra {
+namespace {
+
+using testing::CrLfLines;
+using testing::Find;
+using testing::RecordedServices;
+using testing::RecordingTable;
+using testing::TempDir;
+
+int Px(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
+
+constexpr VarRole kNone = VarRole::None;
+constexpr VarRole kExpl = VarRole::Explanatory;
+constexpr VarRole kDep = VarRole::Dependent;
+constexpr VarRole kId = VarRole::Identifier;
+
+class FormExecuteMRA1Test : public ::testing::Test {
+ protected:
+  FormExecuteMRA1Test() {
+    dataPath_ = dir_.Write("abc.csv", CrLfLines({"sample,3", "A", "B", "C", "n,6", "1,2,5", "2,1,3", "3,4,4", "4,3,8",
+                                                 "5,6,6", "6,5,9"}));
+    RecordingTable table;
+    RecordedServices loading;
+    EXPECT_TRUE(LoadDataFile(dataPath_, table, data_, loading.messages));
+    // Left over from an earlier showing: the dialog must clear them.
+    data_.m_varRoles = {kNone, kDep, kExpl, kId};
+  }
+
+  FormExecuteMRA1& Dialog() {
+    if (!dialog_) {
+      dialog_ = std::make_unique<FormExecuteMRA1>(data_, workspace_, recorded_.messages, recorded_.fileDialogs);
+      dialog_->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+    }
+    return *dialog_;
+  }
+  QComboBox& Combo(const char* name) { return *Find<QComboBox>(Dialog(), name); }
+  QListWidget& List1() { return *Find<QListWidget>(Dialog(), "List1"); }
+  void Check(int row) { testing::ClickCheckBox(List1(), row); }
+  void PressOK() { QTest::mouseClick(Find<QPushButton>(Dialog(), "OKButton"), Qt::LeftButton); }
+  std::vector<VarRole> Roles() const { return data_.m_varRoles; }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : recorded_.messages.messages) texts.push_back(m.text);
+    return texts;
+  }
+
+  TempDir dir_;
+  std::string dataPath_;
+  DataSet data_;
+  AnalysisWorkspace workspace_;
+  RecordedServices recorded_;
+  std::unique_ptr<FormExecuteMRA1> dialog_;
+};
+
+TEST_F(FormExecuteMRA1Test, OpensWithTheFirstDependentNoIdentifierAndNothingChecked) {
+  EXPECT_EQ(Dialog().windowTitle(), QStringLiteral("単純・重回帰分析の実行"));
+  EXPECT_FALSE(Dialog().windowIcon().isNull());
+  EXPECT_EQ(Combo("Combo1").currentText(), QStringLiteral("A"));
+  EXPECT_EQ(Combo("Combo1").count(), 3);
+  EXPECT_EQ(Combo("Combo2").currentIndex(), -1);
+  EXPECT_EQ(Combo("Combo2").currentText(), QString());
+  ASSERT_EQ(List1().count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(List1().item(i)->text(), QString(QChar(u'A' + i)));
+    EXPECT_EQ(List1().item(i)->checkState(), Qt::Unchecked);
+  }
+  EXPECT_EQ(Roles(), (std::vector<VarRole>{kNone, kNone, kNone, kNone}));
+  EXPECT_EQ(Dialog().m_retCode, 2);
+  EXPECT_TRUE(Dialog().m_fname.empty());
+}
+
+struct Placement {
+  const char* name;
+  int left, top, width, height;
+  const char* text;  // nullptr: no text of its own
+};
+
+TEST_F(FormExecuteMRA1Test, PlacesItsControlsAsDesigned) {
+  const std::vector<Placement> controls{
+      {"Label1", 120, 160, 855, 255, "外的基準"},   {"Combo1", 1200, 120, 4215, 300, nullptr},
+      {"Label3", 120, 540, 855, 255, "識別名"},     {"Combo2", 1200, 480, 4215, 300, nullptr},
+      {"Frame2", 1200, 840, 4095, 80, nullptr},     {"Label2", 120, 1080, 975, 255, "説明変数"},
+      {"List1", 1200, 1080, 4215, 2370, nullptr},   {"Frame1", 120, 3600, 5295, 48, nullptr},
+      {"OKButton", 2880, 3720, 1215, 375, "OK"},    {"CancelButton", 4200, 3720, 1215, 375, "ｷｬﾝｾﾙ"},
+  };
+  const int dx = Dialog().logicalDpiX();
+  const int dy = Dialog().logicalDpiY();
+  EXPECT_EQ(Dialog().size(), QSize(Px(5610, dx), Px(4260, dy)));
+  EXPECT_EQ(Dialog().minimumSize(), Dialog().maximumSize());  // a fixed frame
+  for (const Placement& c : controls) {
+    QWidget* widget = Find<QWidget>(Dialog(), c.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), QRect(Px(c.left, dx), Px(c.top, dy), Px(c.width, dx), Px(c.height, dy))) << c.name;
+    if (c.text == nullptr) continue;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
+    EXPECT_EQ(text.toStdString(), c.text) << c.name;
+  }
+}
+
+TEST_F(FormExecuteMRA1Test, NeitherButtonIsTheDefaultOrTheCancelButton) {
+  for (const char* name : {"OKButton", "CancelButton"}) {
+    EXPECT_FALSE(Find<QPushButton>(Dialog(), name)->isDefault()) << name;
+    EXPECT_FALSE(Find<QPushButton>(Dialog(), name)->autoDefault()) << name;
+  }
+  Check(1);
+  List1().setFocus();
+  QTest::keyClick(&Dialog(), Qt::Key_Return);
+  QTest::keyClick(&Dialog(), Qt::Key_Escape);
+  EXPECT_TRUE(Dialog().isVisible());
+  EXPECT_TRUE(recorded_.fileDialogs.calls.empty());
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
+TEST_F(FormExecuteMRA1Test, OkWithNothingCheckedWarnsAndStaysOpenThenProceeds) {
+  PressOK();
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, "説明変数が選択されていません。");
+  EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
+  EXPECT_EQ(recorded_.messages.messages[0].icon, MessageIcon::Stop);
+  EXPECT_TRUE(Dialog().isVisible());
+  EXPECT_TRUE(recorded_.fileDialogs.calls.empty());
+
+  Check(1);
+  EXPECT_EQ(List1().item(1)->checkState(), Qt::Checked);
+  PressOK();  // the save dialog is cancelled
+  EXPECT_EQ(recorded_.fileDialogs.calls.size(), 1u);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"説明変数が選択されていません。", "ファイルの選択が中断されました。"}));
+  EXPECT_EQ(recorded_.messages.messages[1].icon, MessageIcon::Stop);
+  EXPECT_TRUE(Dialog().isVisible());
+  EXPECT_EQ(Dialog().m_retCode, 2);
+  EXPECT_EQ(Roles(), (std::vector<VarRole>{kNone, kDep, kExpl, kNone}));
+}
+
+TEST_F(FormExecuteMRA1Test, TheSaveDialogStartsInTheDataFolderWithTheReportFilter) {
+  Check(1);
+  PressOK();
+  data_.m_dataDir.clear();
+  PressOK();
+  ASSERT_EQ(recorded_.fileDialogs.calls.size(), 2u);
+  const FileDialogRequest& first = recorded_.fileDialogs.calls[0].request;
+  EXPECT_TRUE(recorded_.fileDialogs.calls[0].save);
+  EXPECT_EQ(first.initialFolder, QString::fromStdString(dir_.Path()));
+  EXPECT_EQ(first.filter, QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt"));
+  EXPECT_TRUE(first.fileName.isEmpty());
+  EXPECT_EQ(first.defaultSuffix, QStringLiteral("csv"));
+  // Without a data folder the dialog starts where the program runs.
+  EXPECT_EQ(recorded_.fileDialogs.calls[1].request.initialFolder,
+            QString::fromStdString(platform::ProgramDirectory()));
+}
+
+TEST_F(FormExecuteMRA1Test, ASecondPressDerivesEveryRoleAnew) {
+  Check(1);                    // B
+  PressOK();                   // save dialog cancelled
+  Check(1);                    // B unchecked again
+  Check(0);                    // A
+  testing::ChooseEntry(Combo("Combo1"), 2);  // C
+  const std::string report = dir_.File("report.csv");
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
+  PressOK();
+  EXPECT_EQ(Roles(), (std::vector<VarRole>{kNone, kExpl, kNone, kDep}));
+  EXPECT_EQ(Dialog().m_retCode, 1);
+  EXPECT_EQ(Dialog().m_fname, report);
+  EXPECT_EQ(Dialog().m_outcome, RunOutcome::Complete);
+  EXPECT_FALSE(Dialog().isVisible());
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"ファイルの選択が中断されました。"}));
+  // The run took C as the dependent variable and A as the only explanatory one.
+  EXPECT_EQ(workspace_.explCount, 1);
+  ASSERT_EQ(workspace_.modelNames.size(), 3u);
+  EXPECT_EQ(workspace_.modelNames[1], "C");
+  EXPECT_EQ(workspace_.modelNames[2], "A");
+  const std::string text = platform::Cp932ToUtf8(testing::ReadBytes(report));
+  EXPECT_NE(text.find("従属変数,X(1),C\r\n"), std::string::npos);
+}
+
+TEST_F(FormExecuteMRA1Test, TheIdentifierListOffersNoWayBackToNone) {
+  QComboBox& combo2 = Combo("Combo2");
+  EXPECT_EQ(combo2.count(), 3);
+  for (int i = 0; i < combo2.count(); ++i) EXPECT_FALSE(combo2.itemText(i).isEmpty());
+  testing::ChooseEntry(combo2, 0);
+  QTest::keyClick(&combo2, Qt::Key_Up);
+  QTest::keyClick(&combo2, Qt::Key_Home);
+  EXPECT_EQ(combo2.currentIndex(), 0);
+}
+
+struct RefusedRoles {
+  const char* name;
+  int dependent;   // entry of Combo1
+  int identifier;  // entry of Combo2, -1 none
+  std::vector<int> checked;
+  std::vector<VarRole> roles;  // as the press leaves them
+  const char* message;
+};
+
+class FormExecuteMRA1RefusalTest : public FormExecuteMRA1Test, public ::testing::WithParamInterface<RefusedRoles> {};
+
+TEST_P(FormExecuteMRA1RefusalTest, RefusesARunWithoutADependentVariableAndStaysOpen) {
+  const RefusedRoles& c = GetParam();
+  testing::ChooseEntry(Combo("Combo1"), c.dependent);
+  if (c.identifier >= 0) testing::ChooseEntry(Combo("Combo2"), c.identifier);
+  for (int row : c.checked) Check(row);
+  PressOK();
+  EXPECT_EQ(Roles(), c.roles);
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, c.message);
+  EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
+  EXPECT_TRUE(recorded_.fileDialogs.calls.empty());
+  EXPECT_TRUE(Dialog().isVisible());
+  EXPECT_EQ(Dialog().m_retCode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormExecuteMRA1RefusalTest,
+    ::testing::Values(
+        RefusedRoles{"dependent_also_identifier", 0, 0, {1}, {kNone, kId, kExpl, kNone},
+                     "外的基準と識別名に同じ変数が選ばれています。別の変数を選んでください。"},
+        RefusedRoles{"dependent_also_explanatory", 2, -1, {1, 2}, {kNone, kNone, kExpl, kExpl},
+                     "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"},
+        RefusedRoles{"dependent_identifier_and_explanatory", 1, 1, {1}, {kNone, kNone, kExpl, kNone},
+                     "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormExecuteMRA1Test, AVariableCheckedAsExplanatoryLosesItsIdentifierRole) {
+  testing::ChooseEntry(Combo("Combo2"), 1);
+  Check(1);
+  PressOK();  // save dialog cancelled
+  EXPECT_EQ(Roles(), (std::vector<VarRole>{kNone, kDep, kExpl, kNone}));
+}
+
+TEST_F(FormExecuteMRA1Test, WithoutVariablesThereIsNoDependentToChoose) {
+  data_.m_varCount = 0;
+  data_.m_varNames = {""};
+  data_.m_varRoles = {kNone};
+  EXPECT_EQ(Combo("Combo1").currentIndex(), -1);
+  PressOK();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"外的基準が選択されていません。"}));
+  EXPECT_EQ(recorded_.messages.messages[0].icon, MessageIcon::Stop);
+  EXPECT_TRUE(Dialog().isVisible());
+}
+
+TEST_F(FormExecuteMRA1Test, TheDataFileItselfIsRefusedAsReport) {
+  const std::string before = testing::ReadBytes(dataPath_);
+  Check(1);
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(dataPath_));
+  PressOK();
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"データファイルと同じファイルはレポートに指定できません。別のファイル名を指定してください。"}));
+  EXPECT_TRUE(Dialog().isVisible());
+  EXPECT_EQ(Dialog().m_retCode, 2);
+  EXPECT_EQ(testing::ReadBytes(dataPath_), before);
+}
+
+TEST_F(FormExecuteMRA1Test, AReportThatCannotBeOpenedStillEndsTheDialogAsARun) {
+  Check(1);
+  const std::string report = dir_.File("no-such-folder/report.csv");
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
+  PressOK();
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
+  EXPECT_EQ(Dialog().m_retCode, 1);
+  EXPECT_EQ(Dialog().m_fname, report);
+  EXPECT_EQ(Dialog().m_outcome, RunOutcome::None);
+  EXPECT_FALSE(Dialog().isVisible());
+}
+
+TEST_F(FormExecuteMRA1Test, CancelClosesWithoutARun) {
+  Check(1);
+  QTest::mouseClick(Find<QPushButton>(Dialog(), "CancelButton"), Qt::LeftButton);
+  EXPECT_FALSE(Dialog().isVisible());
+  EXPECT_EQ(Dialog().m_retCode, 2);
+  EXPECT_TRUE(recorded_.fileDialogs.calls.empty());
+}
+
+TEST_F(FormExecuteMRA1Test, ClosingFromTheFrameIsNoRun) {
+  Check(1);
+  Dialog().close();
+  EXPECT_FALSE(Dialog().isVisible());
+  EXPECT_EQ(Dialog().m_retCode, 2);
+}
+
+}  // namespace
+}  // namespace mra

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+
+#include "app/form_main.h"
+#include "app/form_version.h"
+#include "app/status_panels.h"
+#include "gui_support.h"
+#include "platform/files.h"
+
+namespace mra {
+namespace {
+
+using testing::CrLfLines;
+using testing::Find;
+using testing::ModalWatcher;
+using testing::RecordedServices;
+using testing::TempDir;
+
+// px = twips * dpi / 1440, to the nearest pixel, and back.
+int Px(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
+int Twips(int pixels, int dpi) { return (pixels * 1440 + dpi / 2) / dpi; }
+
+// The table's width for a client area `pixels` wide: 40 twips less.
+int TableWidth(int pixels, int dpi) { return Px(Twips(pixels, dpi) - 40, dpi); }
+
+std::string ThreeVariableFile(const char* firstName = "name") {
+  return CrLfLines({"sample,3", firstName, "x1", "y", "n,4", "A,1.5,2", "B,2.5,3,9", "C", "D,4,5"});
+}
+
+class FormMainTest : public ::testing::Test {
+ protected:
+  FormMainTest() : window_(data_, workspace_, recorded_.services) {
+    window_.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  }
+
+  QTableView& Table() { return *Find<QTableView>(window_, "ListView1"); }
+  QString Panel(const char* name) { return Find<QLabel>(window_, name)->text(); }
+  QAction& Action(const char* name) { return *Find<QAction>(window_, name); }
+
+  QString RowText(int row, int column) {
+    QAbstractItemModel* model = Table().model();
+    return model->data(model->index(row, column)).toString();
+  }
+
+  void Drop(const QList<QUrl>& urls) {
+    QWidget* target = Table().viewport();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+
+  void OpenThroughTheMenu(const std::string& path) {
+    recorded_.fileDialogs.answers.push_back(QString::fromStdString(path));
+    Action("menuFileOpen").trigger();
+  }
+
+  TempDir dir_;
+  DataSet data_;
+  AnalysisWorkspace workspace_;
+  RecordedServices recorded_;
+  FormMain window_;
+};
+
+TEST_F(FormMainTest, OpensWithItsCaptionIconAndFirstHint) {
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("重回帰分析A（KVTーMRAシリーズ）"));
+  EXPECT_FALSE(window_.windowIcon().isNull());
+  EXPECT_EQ(Panel("Panel1"), QStringLiteral("最初にファイルを指定してください。"));
+  EXPECT_EQ(Table().model()->rowCount(), 0);
+  EXPECT_EQ(Table().model()->columnCount(), 0);
+  EXPECT_FALSE(Table().verticalHeader()->isVisible());  // the "No" column numbers the rows
+}
+
+TEST_F(FormMainTest, OpensWithTheDesignedClientAreaAndTableLayout) {
+  const int dx = window_.logicalDpiX();
+  const int dy = window_.logicalDpiY();
+  const QWidget& client = *window_.centralWidget();
+  EXPECT_EQ(client.size(), QSize(Px(9345, dx), Px(6405, dy)));
+  EXPECT_EQ(Find<QWidget>(window_, "StatusBar1")->geometry(),
+            QRect(0, client.height() - Px(375, dy), client.width(), Px(375, dy)));
+  // 20, 20, 9305 x 5990 twips.
+  EXPECT_EQ(Table().geometry(), QRect(Px(20, dx), Px(20, dy), Px(9305, dx), Px(5990, dy)));
+}
+
+TEST_F(FormMainTest, TheStatusBarKeepsItsClockPanelsWideEnough) {
+  const int minimum = Px(1440, window_.logicalDpiX());
+  EXPECT_GE(Find<QLabel>(window_, "Panel2")->width(), minimum);
+  EXPECT_GE(Find<QLabel>(window_, "Panel3")->width(), minimum);
+  EXPECT_GT(Find<QLabel>(window_, "Panel1")->width(), Find<QLabel>(window_, "Panel2")->width());
+  const QDateTime before = QDateTime::currentDateTime();
+  const QString date = Panel("Panel2");
+  const QString time = Panel("Panel3");
+  const QDateTime after = QDateTime::currentDateTime();
+  EXPECT_TRUE(date == before.toString(QStringLiteral("yyyy/MM/dd")) || date == after.toString(QStringLiteral("yyyy/MM/dd")));
+  EXPECT_TRUE(time == before.toString(QStringLiteral("H:mm")) || time == after.toString(QStringLiteral("H:mm")));
+}
+
+TEST(StatusPanels, ShowTheDateAndTimeInJapaneseShortForms) {
+  StatusPanels panels;
+  panels.ShowDateTime(QDateTime(QDate(2024, 1, 5), QTime(9, 7, 30)));
+  EXPECT_EQ(Find<QLabel>(panels, "Panel2")->text(), QStringLiteral("2024/01/05"));
+  EXPECT_EQ(Find<QLabel>(panels, "Panel3")->text(), QStringLiteral("9:07"));
+  panels.ShowDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+  EXPECT_EQ(Find<QLabel>(panels, "Panel2")->text(), QStringLiteral("2024/12/31"));
+  EXPECT_EQ(Find<QLabel>(panels, "Panel3")->text(), QStringLiteral("23:59"));
+}
+
+TEST(StatusPanels, WakeWithinASecondToStayCurrent) {
+  StatusPanels panels;
+  auto* clock = panels.findChild<QTimer*>();
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_LE(clock->remainingTime(), 1005);
+  // A tick puts the current time in, whatever was shown before.
+  panels.ShowDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QLabel>(panels, "Panel2")->text() != QStringLiteral("2000/01/01"); }, 3000));
+  EXPECT_EQ(Find<QLabel>(panels, "Panel2")->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+struct MenuEntry {
+  const char* menu;
+  std::vector<const char*> items;  // object names; a separator's too
+  const char* title;
+  std::vector<const char*> captions;  // "-" for the separator
+};
+
+TEST_F(FormMainTest, HasTheMenusWithTheirAccessKeysAndSeparator) {
+  const std::vector<MenuEntry> expected{
+      {"menuFile", {"menuFileOpen", "menuFileLine1", "menuFileExit"}, "ファイル(&F)", {"開く(&O)", "-", "終了(&X)"}},
+      {"menuTool", {"menuToolMRA1"}, "分析(&A)", {"重回帰分析（単純版）"}},
+      {"menuHep", {"menuHelpVersion"}, "補助(&H)", {"バージョン(&V)"}},
+  };
+  const QList<QAction*> bar = window_.menuBar()->actions();
+  ASSERT_EQ(bar.size(), static_cast<qsizetype>(expected.size()));
+  for (std::size_t m = 0; m < expected.size(); ++m) {
+    QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName().toStdString(), expected[m].menu);
+    EXPECT_EQ(menu->title().toStdString(), expected[m].title);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(expected[m].items.size())) << expected[m].menu;
+    for (std::size_t i = 0; i < expected[m].items.size(); ++i) {
+      QAction* item = items[static_cast<qsizetype>(i)];
+      EXPECT_EQ(item->objectName().toStdString(), expected[m].items[i]);
+      const std::string caption = item->isSeparator() ? "-" : item->text().toStdString();
+      EXPECT_EQ(caption, expected[m].captions[i]);
+    }
+  }
+}
+
+TEST_F(FormMainTest, TheOpenCommandPreparesItsDialogOnEveryUse) {
+  const std::string path = dir_.Write("d.csv", ThreeVariableFile());
+  Action("menuFileOpen").trigger();  // cancelled
+  OpenThroughTheMenu(path);
+  Action("menuFileOpen").trigger();  // cancelled
+  ASSERT_EQ(recorded_.fileDialogs.calls.size(), 3u);
+  for (const auto& call : recorded_.fileDialogs.calls) {
+    EXPECT_FALSE(call.save);
+    EXPECT_EQ(call.request.title, QStringLiteral("数量化Ⅱ類での処理用ファイルの指定"));
+    EXPECT_EQ(call.request.filter, QStringLiteral("数量化Ⅱ類での処理用ファイル (*.csv;*.txt)|*.csv;*.txt"));
+    EXPECT_EQ(call.request.initialFolder, QString::fromStdString(platform::ProgramDirectory()));
+    EXPECT_TRUE(call.request.fileName.isEmpty());
+  }
+}
+
+TEST_F(FormMainTest, OpeningAFileShowsItsPathAndRows) {
+  const std::string path = dir_.Write("d.csv", ThreeVariableFile());
+  OpenThroughTheMenu(path);
+  EXPECT_EQ(Panel("Panel1"), QString::fromStdString(path));
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+  ASSERT_EQ(Table().model()->rowCount(), 4);
+  ASSERT_EQ(Table().model()->columnCount(), 4);
+  EXPECT_EQ(Table().model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("No"));
+  EXPECT_EQ(RowText(1, 0), QStringLiteral(" 2"));
+  EXPECT_EQ(RowText(1, 3), QStringLiteral("3"));
+  EXPECT_TRUE(data_.m_dataLoaded);
+  EXPECT_EQ(data_.m_varCount, 3);
+  EXPECT_EQ(data_.m_sampleCount, 4);
+}
+
+TEST_F(FormMainTest, CancellingTheOpenDialogAfterALoadChangesNothing) {
+  const std::string path = dir_.Write("d.csv", ThreeVariableFile());
+  OpenThroughTheMenu(path);
+  const DataSet before = data_;
+  Action("menuFileOpen").trigger();
+  EXPECT_EQ(recorded_.fileDialogs.calls.size(), 2u);
+  EXPECT_EQ(Panel("Panel1"), QString::fromStdString(path));
+  EXPECT_EQ(Table().model()->rowCount(), 4);
+  EXPECT_EQ(data_.m_dataFile, before.m_dataFile);
+  EXPECT_EQ(data_.m_varNames, before.m_varNames);
+  EXPECT_EQ(data_.m_sampleCount, before.m_sampleCount);
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
+TEST_F(FormMainTest, AFileWhoseLoadFailsStillShowsItsPath) {
+  const std::string good = dir_.Write("good.csv", ThreeVariableFile());
+  const std::string bad = dir_.Write("bad.csv", CrLfLines({"3"}));
+  OpenThroughTheMenu(good);
+  OpenThroughTheMenu(bad);
+  EXPECT_EQ(Panel("Panel1"), QString::fromStdString(bad));
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, "ファイルの形式が不備です。");
+  // The head line was refused: the table and the data keep the previous file.
+  EXPECT_EQ(Table().model()->rowCount(), 4);
+  EXPECT_EQ(data_.m_dataFile, good);
+}
+
+TEST_F(FormMainTest, ANewLoadStartsAtTheTopWithRowOne) {
+  std::string rows = "x,2\r\na\r\nb\r\nn,300\r\n";
+  for (int i = 0; i < 300; ++i) rows += std::to_string(i) + "," + std::to_string(2 * i) + "\r\n";
+  const std::string path = dir_.Write("long.csv", rows);
+  OpenThroughTheMenu(path);
+  Table().scrollToBottom();
+  OpenThroughTheMenu(path);
+  EXPECT_EQ(Table().indexAt(QPoint(5, 5)).row(), 0);
+  EXPECT_EQ(RowText(0, 0), QStringLiteral(" 1"));
+}
+
+TEST_F(FormMainTest, DroppingThreeFilesLoadsOnlyTheFirst) {
+  const std::string first = dir_.Write("first.csv", ThreeVariableFile("first"));
+  const std::string second = dir_.Write("second.csv", ThreeVariableFile("second"));
+  const std::string third = dir_.Write("third.csv", ThreeVariableFile("third"));
+  Drop({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second)),
+        QUrl::fromLocalFile(QString::fromStdString(third))});
+  EXPECT_EQ(Panel("Panel1"), QString::fromStdString(first));
+  EXPECT_EQ(data_.m_dataFile, first);
+  EXPECT_EQ(Table().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("first"));
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
+struct UnusableDrop {
+  const char* name;
+  std::function<QList<QUrl>(const TempDir&)> urls;
+};
+
+class FormMainDropTest : public FormMainTest, public ::testing::WithParamInterface<UnusableDrop> {};
+
+TEST_P(FormMainDropTest, AnUnusableDropChangesNothing) {
+  const std::string loaded = dir_.Write("loaded.csv", ThreeVariableFile());
+  OpenThroughTheMenu(loaded);
+  std::filesystem::create_directory(dir_.File("folder.csv"));
+  Drop(GetParam().urls(dir_));
+  EXPECT_EQ(Panel("Panel1"), QString::fromStdString(loaded));
+  EXPECT_EQ(data_.m_dataFile, loaded);
+  EXPECT_EQ(Table().model()->rowCount(), 4);
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
+QUrl Local(const TempDir& dir, const char* name) { return QUrl::fromLocalFile(QString::fromStdString(dir.File(name))); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormMainDropTest,
+    ::testing::Values(UnusableDrop{"folder", [](const TempDir& d) { return QList<QUrl>{Local(d, "folder.csv")}; }},
+                      UnusableDrop{"missing_path", [](const TempDir& d) { return QList<QUrl>{Local(d, "gone.csv")}; }},
+                      UnusableDrop{"folder_first_then_a_file",
+                                   [](const TempDir& d) {
+                                     return QList<QUrl>{Local(d, "folder.csv"), Local(d, "loaded.csv")};
+                                   }},
+                      UnusableDrop{"no_file_name",
+                                   [](const TempDir&) { return QList<QUrl>{QUrl(QStringLiteral("https://example.com/d.csv"))}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormMainTest, TheTableAcceptsDragsThatCarryFilesOnly) {
+  QWidget* target = Table().viewport();
+  const QPoint at(target->width() / 2, target->height() / 2);
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir_.File("x.csv")))});
+  QDragEnterEvent withFiles(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &withFiles);
+  EXPECT_TRUE(withFiles.isAccepted());
+  QMimeData text;
+  text.setText(QStringLiteral("x.csv"));
+  QDragEnterEvent withText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &withText);
+  EXPECT_FALSE(withText.isAccepted());
+}
+
+TEST_F(FormMainTest, ResizingLaysTheTableOutAgainAndNeverGivesItANegativeHeight) {
+  window_.resize(500, 400);
+  QApplication::processEvents();
+  const QWidget& client = *window_.centralWidget();
+  const int dx = window_.logicalDpiX();
+  const int dy = window_.logicalDpiY();
+  EXPECT_EQ(Table().width(), TableWidth(client.width(), dx));
+  window_.resize(500, window_.menuBar()->height() + 10);
+  QApplication::processEvents();
+  ASSERT_LT(window_.centralWidget()->height(), Px(375 + 40, dy));
+  EXPECT_EQ(Table().height(), 0);
+  EXPECT_GE(Table().width(), 0);
+}
+
+TEST_F(FormMainTest, MinimizingLeavesTheTableAloneAndRestoringLaysItOut) {
+  const QRect before = Table().geometry();
+  window_.setWindowState(Qt::WindowMinimized);
+  QApplication::processEvents();
+  ASSERT_TRUE(window_.isMinimized());
+  window_.resize(window_.width() + 100, window_.height() + 100);
+  QApplication::processEvents();
+  EXPECT_EQ(Table().geometry(), before);
+  window_.setWindowState(Qt::WindowNoState);
+  QApplication::processEvents();
+  const QWidget& client = *window_.centralWidget();
+  EXPECT_EQ(Table().width(), TableWidth(client.width(), window_.logicalDpiX()));
+  EXPECT_GT(Table().width(), before.width());
+}
+
+TEST_F(FormMainTest, ExitClosesTheWindowWithoutAQuestion) {
+  ModalWatcher watcher([](QWidget*) {});
+  Action("menuFileExit").trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(window_.isVisible());
+  EXPECT_FALSE(watcher.Seen());
+}
+
+TEST_F(FormMainTest, TheVersionCommandShowsANewModalVersionWindowEachTime) {
+  std::vector<QString> titles;
+  for (int i = 0; i < 2; ++i) {
+    ModalWatcher watcher([&](QWidget* modal) {
+      EXPECT_NE(qobject_cast<FormVersion*>(modal), nullptr);
+      titles.push_back(modal->windowTitle());
+      QTest::mouseClick(Find<QPushButton>(*modal, "cmdOK"), Qt::LeftButton);
+    });
+    Action("menuHelpVersion").trigger();
+    EXPECT_TRUE(watcher.Seen());
+  }
+  EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("バージョン情報"), QStringLiteral("バージョン情報")}));
+  EXPECT_EQ(window_.findChildren<FormVersion*>().size(), 0);  // released after closing
+}
+
+}  // namespace
+}  // namespace mra

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+#include "app/qt_ui_services.h"
+#include "gui_support.h"
+
+namespace mra {
+namespace {
+
+using testing::ModalWatcher;
+using testing::TempDir;
+
+TEST(QtNameFilter, HeaderExamples) {
+  EXPECT_EQ(QtNameFilter(QStringLiteral("Data (*.csv;*.txt)|*.csv;*.txt")), QStringLiteral("Data (*.csv;*.txt) (*.csv *.txt)"));
+  EXPECT_EQ(QtNameFilter(QStringLiteral("All|*")), QStringLiteral("All (*)"));
+}
+
+TEST(QtNameFilter, IgnoresBlanksAndEmptyPatterns) {
+  EXPECT_EQ(QtNameFilter(QStringLiteral("d|*.csv; ;*.txt;")), QStringLiteral("d (*.csv *.txt)"));
+}
+
+struct IconCase {
+  const char* name;
+  MessageIcon icon;
+  QMessageBox::Icon expected;
+};
+
+class QtMessageSinkTest : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(QtMessageSinkTest, ShowsAModalBoxWithAnOkButtonOnly) {
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    title = box->windowTitle();
+    icon = box->icon();
+    for (QAbstractButton* button : box->buttons()) buttons << button->text();
+    QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+  });
+  QtMessageSink sink;
+  sink.ShowMessage("ファイルの形式が不備です。", "ファイルの読み込みエラー", GetParam().icon);
+  ASSERT_TRUE(watcher.Seen());
+  EXPECT_EQ(text, QStringLiteral("ファイルの形式が不備です。"));
+  EXPECT_EQ(title, QStringLiteral("ファイルの読み込みエラー"));
+  EXPECT_EQ(icon, GetParam().expected);
+  EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, QtMessageSinkTest,
+                         ::testing::Values(IconCase{"stop", MessageIcon::Stop, QMessageBox::Critical},
+                                           IconCase{"exclamation", MessageIcon::Exclamation, QMessageBox::Warning},
+                                           IconCase{"information", MessageIcon::Information, QMessageBox::Information}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The names the dialog lists in its current folder, once it has read it.
+std::set<QString> ListedNames(QFileDialog& dialog, std::size_t expected) {
+  auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  if (view == nullptr) return {};
+  std::set<QString> names;
+  (void)QTest::qWaitFor(
+      [&] {
+        names.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r) {
+          names.insert(view->model()->index(r, 0, root).data().toString());
+        }
+        return names.size() >= expected;
+      },
+      5000);
+  return names;
+}
+
+QPushButton* Button(QFileDialog& dialog, QDialogButtonBox::StandardButton which) {
+  auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  return box == nullptr ? nullptr : box->button(which);
+}
+
+QString ButtonText(QFileDialog& dialog, QDialogButtonBox::StandardButton which) {
+  QPushButton* button = Button(dialog, which);
+  return button == nullptr ? QString() : button->text();
+}
+
+struct OpenDialogSeen {
+  QString title, folder, filterShown;
+  std::set<QString> listed;
+  QString acceptText, cancelText;
+};
+
+TEST(QtFileDialogs, TheOpenDialogListsTheDataFilesAndReadsInJapanese) {
+  TempDir dir;
+  for (const char* name : {"a.csv", "b.txt", "c.dat", "d.csv.bak", "e"}) dir.Write(name, "x");
+  OpenDialogSeen seen;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    seen.title = dialog->windowTitle();
+    seen.folder = dialog->directory().absolutePath();
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) seen.filterShown = types->currentText();
+    seen.listed = ListedNames(*dialog, 2);
+    seen.acceptText = ButtonText(*dialog, QDialogButtonBox::Open);
+    seen.cancelText = ButtonText(*dialog, QDialogButtonBox::Cancel);
+    dialog->selectFile(QStringLiteral("b.txt"));
+    QTest::mouseClick(Button(*dialog, QDialogButtonBox::Open), Qt::LeftButton);
+  });
+  FileDialogRequest request;
+  request.title = QStringLiteral("数量化Ⅱ類での処理用ファイルの指定");
+  request.filter = QStringLiteral("数量化Ⅱ類での処理用ファイル (*.csv;*.txt)|*.csv;*.txt");
+  request.initialFolder = QString::fromStdString(dir.Path());
+  QtFileDialogs dialogs;
+  const QString chosen = dialogs.GetOpenFileName(nullptr, request);
+  ASSERT_TRUE(watcher.Seen());
+  EXPECT_EQ(seen.title, request.title);
+  EXPECT_EQ(QDir(seen.folder), QDir(request.initialFolder));
+  EXPECT_EQ(seen.filterShown, QStringLiteral("数量化Ⅱ類での処理用ファイル (*.csv;*.txt)"));
+  EXPECT_EQ(seen.listed, (std::set<QString>{QStringLiteral("a.csv"), QStringLiteral("b.txt")}));
+  EXPECT_TRUE(seen.acceptText.contains(QStringLiteral("開く"))) << seen.acceptText.toStdString();
+  EXPECT_EQ(seen.cancelText, QStringLiteral("キャンセル"));
+  EXPECT_EQ(chosen, QDir::toNativeSeparators(QString::fromStdString(dir.File("b.txt"))));
+}
+
+TEST(QtFileDialogs, CancellingGivesAnEmptyName) {
+  TempDir dir;
+  FileDialogRequest request;
+  request.filter = QStringLiteral("d (*.csv)|*.csv");
+  request.initialFolder = QString::fromStdString(dir.Path());
+  QtFileDialogs dialogs;
+  for (const bool save : {false, true}) {
+    ModalWatcher watcher([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    const QString chosen = save ? dialogs.GetSaveFileName(nullptr, request) : dialogs.GetOpenFileName(nullptr, request);
+    EXPECT_TRUE(watcher.Seen());
+    EXPECT_TRUE(chosen.isEmpty()) << (save ? "save" : "open");
+  }
+}
+
+TEST(QtFileDialogs, TheSaveDialogAddsTheDefaultSuffixToABareName) {
+  TempDir dir;
+  QString acceptText;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    acceptText = ButtonText(*dialog, QDialogButtonBox::Save);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("結果"));  // QTest types ASCII only
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  FileDialogRequest request;
+  request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
+  request.initialFolder = QString::fromStdString(dir.Path());
+  request.defaultSuffix = QStringLiteral("csv");
+  QtFileDialogs dialogs;
+  const QString chosen = dialogs.GetSaveFileName(nullptr, request);
+  ASSERT_TRUE(watcher.Seen());
+  EXPECT_TRUE(acceptText.contains(QStringLiteral("保存"))) << acceptText.toStdString();
+  EXPECT_EQ(chosen, QDir::toNativeSeparators(QString::fromStdString(dir.File("結果.csv"))));
+}
+
+TEST(QtFileDialogs, TheSaveDialogAsksBeforeReplacingAFile) {
+  TempDir dir;
+  const std::string existing = dir.Write("old.csv", "keep");
+  bool asked = false;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    ModalWatcher confirm(
+        [&](QWidget* question) {
+          auto* box = qobject_cast<QMessageBox*>(question);
+          ASSERT_NE(box, nullptr);
+          asked = box->text().contains(QStringLiteral("old.csv"));
+          box->button(QMessageBox::No)->click();
+        },
+        dialog);
+    dialog->selectFile(QStringLiteral("old.csv"));
+    QTest::mouseClick(Button(*dialog, QDialogButtonBox::Save), Qt::LeftButton);
+  });
+  FileDialogRequest request;
+  request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
+  request.initialFolder = QString::fromStdString(dir.Path());
+  QtFileDialogs dialogs;
+  EXPECT_TRUE(dialogs.GetSaveFileName(nullptr, request).isEmpty());  // declined, then closed
+  ASSERT_TRUE(watcher.Seen());
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(testing::ReadBytes(existing), "keep");
+}
+
+}  // namespace
+}  // namespace mra

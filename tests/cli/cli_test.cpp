@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../analysis/testing_data.h"
+#include "../engine/testing_report.h"
+#include "cli/cli.h"
+
+namespace mra {
+namespace {
+
+using testing::Cp932Lines;
+using testing::DataFileLines;
+using testing::ReadBytes;
+using testing::ReportLines;
+using testing::TempDir;
+
+class CliTest : public ::testing::Test {
+ protected:
+  int Run(const std::vector<std::string>& args) {
+    out.str("");
+    err.str("");
+    return RunCli(args, out, err);
+  }
+  std::string Data(const std::vector<std::string>& names, const std::vector<std::string>& rows,
+                   const std::string& name = "data.csv") {
+    return dir.Write(name, Cp932Lines(DataFileLines(names, rows)));
+  }
+  // The model section's dependent and explanatory lines of the report.
+  std::vector<std::string> Model() {
+    const std::vector<std::string> lines = ReportLines(report);
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+      if (lines[i] == "推計モデル") return {lines[i + 2], lines[i + 3], lines[i + 4]};
+    }
+    ADD_FAILURE() << "no model section";
+    return {};
+  }
+
+  TempDir dir;
+  std::string report = dir.File("report.csv");
+  std::ostringstream out, err;
+};
+
+const std::vector<std::string> kRows = {"a,1,2,7", "b,3,5,1", "c,4,4,4", "d,8,9,2", "e,6,3,3"};
+
+TEST_F(CliTest, HelpIsJapaneseUsageOnStandardOutput) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_EQ(out.str().rfind("使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n", 0), 0u);
+  EXPECT_NE(out.str().find("-e, --explanatory VAR[,VAR...]"), std::string::npos);
+  EXPECT_NE(out.str().find("#N"), std::string::npos);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Run({"-h"}), 0);
+  EXPECT_FALSE(out.str().empty());
+}
+
+TEST_F(CliTest, VersionComesFromTheBuild) {
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(out.str(), std::string("mra-cli ") + MRA_EXPECTED_VERSION + "\n");
+}
+
+TEST_F(CliTest, DefaultsTakeTheFirstVariableAsDependentAndTheRestAsExplanatory) {
+  const std::string data = Data({"y", "x1", "x2"}, {"1,2,7", "3,5,1", "4,4,4", "8,9,2", "6,3,3"});
+  EXPECT_EQ(Run({"-o", report, data}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Model(), (std::vector<std::string>{"従属変数,X(1),y", "説明変数,X( 2),X( 3)", ",x1,x2"}));
+}
+
+TEST_F(CliTest, RolesByNameByNumberAndInEveryOptionForm) {
+  const std::string data = Data({"店舗", "売上", "広告", "面積"}, kRows);
+  struct Form {
+    std::vector<std::string> args;
+    std::vector<std::string> model;
+  };
+  const std::vector<Form> forms = {
+      {{"-d", "売上", "-i", "店舗", "-o", report, data}, {"従属変数,X(1),売上", "説明変数,X( 2),X( 3)", ",広告,面積"}},
+      {{"--dependent=#2", "--identifier", "#1", "--explanatory=#4", "--output=" + report, data},
+       {"従属変数,X(1),売上", "説明変数,X( 2)", ",面積"}},
+      {{"-d#3", "-i店舗", "-e", "面積,売上", "-o" + report, data}, {"従属変数,X(1),広告", "説明変数,X( 2),X( 3)", ",売上,面積"}},
+      {{"-d", "売上", "-i", "#1", "-e", "広告", "-e", "#4", "-o", report, "--", data},
+       {"従属変数,X(1),売上", "説明変数,X( 2),X( 3)", ",広告,面積"}},
+  };
+  for (const Form& f : forms) {
+    EXPECT_EQ(Run(f.args), 0) << err.str();
+    EXPECT_EQ(Model(), f.model);
+  }
+}
+
+TEST_F(CliTest, IdentifierTextsLabelTheEstimates) {
+  const std::string data = Data({"店舗", "売上", "広告", "面積"}, kRows);
+  ASSERT_EQ(Run({"-d", "売上", "-i", "店舗", "-o", report, data}), 0) << err.str();
+  EXPECT_EQ(ReportLines(report).back().rfind(" 5,e, 6,", 0), 0u);
+}
+
+struct UsageCase {
+  std::string name;
+  std::vector<std::string> args;  // "DATA" and "REPORT" stand for the paths
+  std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageErrors : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, ExitWithTwoAndWriteNoReport) {
+  const std::string data = Data({"店舗", "売上", "広告", "売上"}, kRows);
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& a : args) {
+    if (a == "DATA") a = data;
+    if (a == "REPORT") a = report;
+  }
+  EXPECT_EQ(Run(args), 2);
+  EXPECT_EQ(err.str().rfind("mra-cli: " + GetParam().message + "\n使い方: mra-cli", 0), 0u) << err.str();
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    ::testing::Values(
+        UsageCase{"unknown_short_option", {"-x", "-o", "REPORT", "DATA"}, "不明なオプション「-x」です。"},
+        UsageCase{"unknown_long_option", {"--verbose", "-o", "REPORT", "DATA"}, "不明なオプション「--verbose」です。"},
+        UsageCase{"missing_output", {"DATA"}, "レポートファイルを -o で指定してください。"},
+        UsageCase{"missing_data_file", {"-o", "REPORT"}, "データファイルを指定してください。"},
+        UsageCase{"two_data_files", {"-o", "REPORT", "DATA", "extra.csv"},
+                  "データファイルは 1 つだけ指定してください（「extra.csv」が余分です）。"},
+        UsageCase{"option_without_value", {"-o", "REPORT", "DATA", "-d"}, "オプション「-d」の値がありません。"},
+        UsageCase{"option_twice", {"-d", "#2", "-d", "#3", "-o", "REPORT", "DATA"}, "オプション「-d」が 2 回以上指定されています。"},
+        UsageCase{"empty_list_item", {"-d", "#2", "-e", "広告,", "-o", "REPORT", "DATA"}, "説明変数の指定「広告,」に空の項目があります。"},
+        UsageCase{"unknown_name", {"-d", "利益", "-o", "REPORT", "DATA"}, "変数「利益」はデータファイルにありません。"},
+        UsageCase{"shared_name", {"-d", "売上", "-o", "REPORT", "DATA"},
+                  "変数名「売上」の変数が複数（#2, #4）あります。#N の形で番号を指定してください。"},
+        UsageCase{"number_zero", {"-d", "#0", "-o", "REPORT", "DATA"}, "変数 #0 はありません。変数は #1 から #4 までです。"},
+        UsageCase{"number_too_large", {"-d", "#5", "-o", "REPORT", "DATA"}, "変数 #5 はありません。変数は #1 から #4 までです。"},
+        UsageCase{"dependent_and_identifier", {"-d", "#2", "-i", "#2", "-o", "REPORT", "DATA"},
+                  "変数「売上」（#2）が外的基準と識別名の両方に指定されています。"},
+        UsageCase{"dependent_and_explanatory", {"-d", "#2", "-e", "広告,#2", "-o", "REPORT", "DATA"},
+                  "変数「売上」（#2）が外的基準と説明変数の両方に指定されています。"},
+        UsageCase{"identifier_and_explanatory", {"-d", "#2", "-i", "店舗", "-e", "店舗", "-o", "REPORT", "DATA"},
+                  "変数「店舗」（#1）が識別名と説明変数の両方に指定されています。"},
+        UsageCase{"explanatory_twice", {"-d", "#2", "-e", "広告,#3", "-o", "REPORT", "DATA"},
+                  "変数「広告」（#3）が説明変数に 2 回指定されています。"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+TEST_F(CliTest, NoExplanatoryVariableLeftIsAUsageError) {
+  const std::string data = Data({"y", "id"}, {"1,a", "2,b", "4,c"});
+  EXPECT_EQ(Run({"-i", "id", "-o", report, data}), 2);
+  EXPECT_EQ(err.str().rfind("mra-cli: 説明変数がありません。", 0), 0u) << err.str();
+}
+
+TEST_F(CliTest, UnloadableDataFileExitsWithOneAndTheLoadersMessage) {
+  EXPECT_EQ(Run({"-o", report, dir.File("missing.csv")}), 1);
+  EXPECT_EQ(err.str().rfind("ファイルの読み込みエラー: ファイル「" + dir.File("missing.csv") + "」を開けませんでした。", 0), 0u)
+      << err.str();
+  const std::string bad = dir.Write("bad.csv", "3\r\n");
+  EXPECT_EQ(Run({"-o", report, bad}), 1);
+  EXPECT_EQ(err.str(), "ファイルの読み込みエラー: ファイルの形式が不備です。\n");
+  EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(CliTest, RowCountWarningAloneStillSucceeds) {
+  std::vector<std::string> lines = DataFileLines({"y", "x"}, {"1,2", "3,5", "4,4", "8,9"});
+  lines[3] = "n,9";
+  const std::string data = dir.Write("data.csv", Cp932Lines(lines));
+  EXPECT_EQ(Run({"-o", report, data}), 0);
+  EXPECT_EQ(err.str(), "警告: 実際のデータ数と定義されたデータ数が異なりますが、処理は続行します。\n");
+}
+
+TEST_F(CliTest, AnalysisWithoutReportExitsWithOne) {
+  const std::string data = Data({"y", "x"}, {"1,2", "3,five", "4,4"});
+  EXPECT_EQ(Run({"-o", report, data}), 1);
+  EXPECT_EQ(err.str(), "警告: データの 2 行目（ファイルの 6 行目）の変数「x」の値「five」は数値ではありません。\n");
+  EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(CliTest, IncompleteReportExitsWithOne) {
+  const std::string data = Data({"y", "x"}, {"3,1", "5,2", "7,3", "9,4", "11,5", "13,6"});
+  EXPECT_EQ(Run({"-o", report, data}), 1);
+  EXPECT_EQ(err.str().rfind("警告: 回帰が完全に当てはまっている", 0), 0u) << err.str();
+  EXPECT_EQ(ReportLines(report).back(), ",x");
+}
+
+TEST_F(CliTest, ReportOverTheDataFileIsRefused) {
+  const std::string data = Data({"y", "x"}, {"1,2", "3,5", "4,4", "8,9"});
+  const std::string before = ReadBytes(data);
+  EXPECT_EQ(Run({"-o", data, data}), 1);
+  EXPECT_NE(err.str().find("データファイル自身が指定されています"), std::string::npos) << err.str();
+  EXPECT_EQ(ReadBytes(data), before);
+}
+
+TEST_F(CliTest, BundledSampleGivesACompleteReport) {
+  const std::string sample = dir.File("sample.csv");
+  std::filesystem::copy_file(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv", sample);
+  EXPECT_EQ(Run({"-d", "売上高", "-i", "店舗", "-o", report, sample}), 0);
+  EXPECT_EQ(err.str(), "");
+  const std::vector<std::string> lines = ReportLines(report);
+  // Four model variables and twenty stores: 27 + 6 + 21 + 24 lines.
+  ASSERT_EQ(lines.size(), 78u);
+  EXPECT_EQ(lines[0], "重回帰分析（単純版）　分析結果");
+  EXPECT_EQ(lines[4], "サンプル数, 20");
+  EXPECT_EQ(lines[30], "従属変数,X(1),売上高");
+  EXPECT_EQ(lines[31], "説明変数,X( 2),X( 3),X( 4)");
+  EXPECT_EQ(lines[32], ",広告費,売場面積,従業員数");
+  EXPECT_EQ(lines[34], "重回帰分析　計算結果");
+  EXPECT_EQ(lines[57], "No.,name,Y,Y^,残差");
+  EXPECT_EQ(lines[58].rfind(" 1,新宿店, 1520,", 0), 0u) << lines[58];
+  EXPECT_EQ(lines[77].rfind(" 20,所沢店, 2340,", 0), 0u) << lines[77];
+}
+
+}  // namespace
+}  // namespace mra

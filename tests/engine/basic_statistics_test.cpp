@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/basic_statistics.h"
+#include "engine/stage_failure.h"
+#include "testing_report.h"
+
+namespace mra {
+namespace {
+
+using testing::ModelWorkspace;
+using testing::ReportLines;
+using testing::TempDir;
+
+// The example with three samples: y = 2, 4, 9 and x1 = 1, 3, 5.
+AnalysisWorkspace ThreeSamples() { return ModelWorkspace({"y", "x1"}, {{2, 4, 9}, {1, 3, 5}}); }
+
+std::vector<std::string> WrittenSection(const AnalysisWorkspace& ws, std::int16_t N) {
+  TempDir dir;
+  const std::string path = dir.File("report.csv");
+  ReportFile report;
+  EXPECT_TRUE(report.Open(path));
+  WriteBasicStatistics(ws, N, report);
+  EXPECT_TRUE(report.Close());
+  return ReportLines(path);
+}
+
+TEST(ComputeBasicStatistics, ThreeSampleExampleGivesTheQuotedValues) {
+  AnalysisWorkspace ws = ThreeSamples();
+  ComputeBasicStatistics(ws, 3);
+  EXPECT_EQ(ws.shift[1], 2);
+  EXPECT_EQ(ws.shift[2], 1);
+  EXPECT_EQ(ws.mean[1], 5);
+  EXPECT_EQ(ws.mean[2], 3);
+  EXPECT_EQ(ws.variance[1], 13);
+  EXPECT_EQ(ws.variance[2], 4);
+  EXPECT_EQ(ws.stdDev[1], 3.605551275463989);
+  EXPECT_EQ(ws.stdDev[2], 2);
+  EXPECT_EQ(ws.minimum[1], 2);
+  EXPECT_EQ(ws.maximum[1], 9);
+  EXPECT_EQ(ws.minimum[2], 1);
+  EXPECT_EQ(ws.maximum[2], 5);
+  EXPECT_EQ(ws.cov(1, 1), 13);
+  EXPECT_EQ(ws.cov(1, 2), 7);
+  EXPECT_EQ(ws.cov(2, 1), 7);
+  EXPECT_EQ(ws.cov(2, 2), 4);
+  // The diagonal is computed like every other cell, not set to 1.
+  EXPECT_EQ(ws.corr(1, 1), 1.0000000000000002);
+  EXPECT_EQ(ws.corr(2, 1), 0.9707253433941511);
+  EXPECT_EQ(ws.corr(1, 2), 0.9707253433941511);
+  EXPECT_EQ(ws.corr(2, 2), 1);
+}
+
+TEST(WriteBasicStatistics, ThreeSampleExampleSectionLineByLine) {
+  AnalysisWorkspace ws = ThreeSamples();
+  ComputeBasicStatistics(ws, 3);
+  const std::vector<std::string> expected = {
+      "重回帰分析（単純版）　分析結果",
+      "",
+      "【基本統計量】",
+      "",
+      "サンプル数, 3",
+      "",
+      "変数,変数名,平均,分散,標準偏差,最小,最大",
+      "x( 1),y,5.,13.,3.606,2.,9.",
+      "x( 2),x1,3.,4.,2.,1.,5.",
+      "",
+      "相関係数行列",
+      "",
+      "var,x( 1),x( 2)",
+      "x( 1),1.",
+      "x( 2),.97073,1.",
+      "",
+      "共分散行列",
+      "",
+      "var,x( 1),x( 2)",
+      "x( 1),13.",
+      "x( 2),7.,4.",
+  };
+  EXPECT_EQ(WrittenSection(ws, 3), expected);
+}
+
+TEST(ComputeBasicStatistics, ExtremesUseStrictComparisonsOverRawValues) {
+  // Sample 1 enters the extremes through the start values; equal values keep them.
+  AnalysisWorkspace ws = ModelWorkspace({"y", "x"}, {{3, 3, 1, 7, 7, 1}, {-2, -2.5, -2.5, 10, -2, 4}});
+  ComputeBasicStatistics(ws, 6);
+  EXPECT_EQ(ws.minimum[1], 1);
+  EXPECT_EQ(ws.maximum[1], 7);
+  EXPECT_EQ(ws.minimum[2], -2.5);
+  EXPECT_EQ(ws.maximum[2], 10);
+}
+
+TEST(ComputeBasicStatistics, MatricesAreBitForBitSymmetric) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{0.1, 0.7, 0.35, 1.9}, {3.3, 1.1, 2.2, 9.9}, {1e-3, 5, 2, 7}});
+  ComputeBasicStatistics(ws, 4);
+  for (int v = 1; v <= 3; ++v) {
+    for (int w = v; w <= 3; ++w) {
+      EXPECT_EQ(ws.cov(w, v), ws.cov(v, w));
+      EXPECT_EQ(ws.corr(w, v), ws.corr(v, w));
+    }
+    EXPECT_EQ(ws.variance[v], ws.cov(v, v));
+    EXPECT_EQ(ws.stdDev[v], std::sqrt(ws.variance[v]));
+  }
+}
+
+// An independent transcription of the accumulation, one cell after the other
+// on one thread, to show that the parallel, vectorized code changes no bit.
+void SerialReference(const AnalysisWorkspace& in, int N, std::vector<double>& mean, Matrix& cov, Matrix& corr) {
+  const int n = in.modelVarCount;
+  std::vector<double> shift(n + 1), sd(n + 1);
+  mean.assign(n + 1, 0);
+  cov = Matrix(n + 1, n + 1);
+  corr = Matrix(n + 1, n + 1);
+  for (int v = 1; v <= n; ++v) shift[v] = in.x(1, v);
+  for (int s = 2; s <= N; ++s) {
+    for (int v = 1; v <= n; ++v) {
+      const double d = in.x(s, v) - shift[v];
+      mean[v] = d + mean[v];
+      for (int w = v; w <= n; ++w) cov(v, w) = (in.x(s, w) - shift[w]) * d + cov(v, w);
+    }
+  }
+  for (int v = 1; v <= n; ++v) mean[v] = mean[v] / N + shift[v];
+  for (int v = 1; v <= n; ++v) {
+    const double e = shift[v] - mean[v];
+    for (int w = v; w <= n; ++w) {
+      const double q = (shift[w] - mean[w]) * e;
+      cov(v, w) = (cov(v, w) - N * q) / (N - 1);
+      cov(w, v) = cov(v, w);
+    }
+    sd[v] = std::sqrt(cov(v, v));
+  }
+  for (int v = 1; v <= n; ++v) {
+    for (int w = v; w <= n; ++w) corr(w, v) = corr(v, w) = cov(v, w) / (sd[w] * sd[v]);
+  }
+}
+
+TEST(ComputeBasicStatistics, LargeModelMatchesSerialReferenceBitForBit) {
+  // Large enough for the work to be split among threads.
+  const int n = 37;
+  const int N = 3001;
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> value(-1000, 1000);
+  std::vector<std::vector<double>> columns(n, std::vector<double>(N));
+  std::vector<std::string> names(n, "v");
+  for (auto& column : columns) {
+    for (double& x : column) x = value(random) / 7;
+  }
+  AnalysisWorkspace ws = ModelWorkspace(names, columns);
+  ComputeBasicStatistics(ws, N);
+
+  std::vector<double> mean;
+  Matrix cov, corr;
+  SerialReference(ws, N, mean, cov, corr);
+  for (int v = 1; v <= n; ++v) {
+    ASSERT_EQ(ws.mean[v], mean[v]) << v;
+    for (int w = 1; w <= n; ++w) {
+      ASSERT_EQ(ws.cov(v, w), cov(v, w)) << v << "," << w;
+      ASSERT_EQ(ws.corr(v, w), corr(v, w)) << v << "," << w;
+    }
+  }
+}
+
+TEST(WriteBasicStatistics, ListsLowerTrianglesWithAllColumnLabels) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 4, 8}, {1, 0, 1, 3}, {5, 3, 2, 2}});
+  ComputeBasicStatistics(ws, 4);
+  const std::vector<std::string> lines = WrittenSection(ws, 4);
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines[13], "var,x( 1),x( 2),x( 3)");
+  EXPECT_EQ(lines[20], lines[13]);
+  for (int v = 1; v <= 3; ++v) {
+    EXPECT_EQ(testing::Cells(lines[13 + v]).size(), static_cast<std::size_t>(v) + 1) << lines[13 + v];
+    EXPECT_EQ(testing::Cells(lines[20 + v]).size(), static_cast<std::size_t>(v) + 1) << lines[20 + v];
+  }
+}
+
+TEST(WriteBasicStatistics, LabelsOfTenAndMoreKeepTheBlank) {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> columns;
+  for (int v = 1; v <= 11; ++v) {
+    names.push_back("v" + std::to_string(v));
+    columns.push_back({1.0 * v, 2.0 * v * v, 3.0 + v, 1.0 / v});
+  }
+  AnalysisWorkspace ws = ModelWorkspace(names, columns);
+  ComputeBasicStatistics(ws, 4);
+  const std::vector<std::string> lines = WrittenSection(ws, 4);
+  EXPECT_EQ(lines[16].rfind("x( 10),v10,", 0), 0u) << lines[16];
+  const std::string header = lines[21];
+  EXPECT_NE(header.find(",x( 9),x( 10),x( 11)"), std::string::npos) << header;
+}
+
+TEST(WriteBasicStatistics, NameWithCommaIsWrittenUnquoted) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "a,b"}, {{2, 4, 9}, {1, 3, 5}});
+  ComputeBasicStatistics(ws, 3);
+  EXPECT_EQ(WrittenSection(ws, 3)[8], "x( 2),a,b,3.,4.,2.,1.,5.");
+}
+
+TEST(ComputeBasicStatistics, FewerThanTwoSamplesFail) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "x"}, {{2}, {1}});
+  EXPECT_THROW(ComputeBasicStatistics(ws, 1), StageFailure);
+}
+
+struct RefusedCase {
+  std::string name;
+  std::vector<double> y, x;
+  std::string expectedPart;  // the message must contain it
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckBasicStatisticsRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(CheckBasicStatisticsRefuses, NamingTheVariable) {
+  const RefusedCase& c = GetParam();
+  AnalysisWorkspace ws = ModelWorkspace({"売上", "広告"}, {c.y, c.x});
+  ComputeBasicStatistics(ws, static_cast<std::int16_t>(c.y.size()));
+  try {
+    CheckBasicStatistics(ws);
+    FAIL() << "accepted";
+  } catch (const StageFailure& f) {
+    EXPECT_NE(std::string(f.what()).find(c.expectedPart), std::string::npos) << f.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckBasicStatisticsRefuses,
+    ::testing::Values(
+        RefusedCase{"constant_explanatory", {1, 2, 3}, {4, 4, 4}, "説明変数 x( 2)「広告」 の値がすべて等しく、分散が 0 "},
+        RefusedCase{"constant_dependent", {5, 5, 5, 5}, {1, 2, 3, 4}, "外的基準 x( 1)「売上」 の値がすべて等しく"},
+        // Values one step apart in their last bit: the rounded variance is not positive.
+        RefusedCase{"variance_rounded_to_zero", {1, 2, 3}, {3.3000000000000007, 3.3000000000000003, 3.3000000000000003}, "x( 2)「広告」 の値の違いが小さすぎて"},
+        RefusedCase{"overflowing_variance", {1, 2, 3}, {1e300, -1e300, 1e300}, "x( 2)「広告」 の平均または分散が数値の範囲を超えた"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST(CheckBasicStatistics, AcceptsOrdinaryData) {
+  AnalysisWorkspace ws = ThreeSamples();
+  ComputeBasicStatistics(ws, 3);
+  EXPECT_NO_THROW(CheckBasicStatistics(ws));
+}
+
+}  // namespace
+}  // namespace mra

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/basic_statistics.h"
+#include "engine/estimates.h"
+#include "engine/model_section.h"
+#include "engine/regression_results.h"
+#include "engine/stage_failure.h"
+#include "testing_report.h"
+
+namespace mra {
+namespace {
+
+using testing::Cells;
+using testing::ModelWorkspace;
+using testing::ReportLines;
+using testing::ReportNumber;
+using testing::TempDir;
+using testing::TenDigits;
+
+class EstimatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(report.Open(path)); }
+  std::vector<std::string> Written() {
+    EXPECT_TRUE(report.Close());
+    return ReportLines(path);
+  }
+  TempDir dir;
+  std::string path = dir.File("report.csv");
+  ReportFile report;
+};
+
+TEST_F(EstimatesTest, ExactExample) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{10, 0.5, 1.75}, {3, 0, 1}, {4, 2, 3}}, {"A01", "A02", ""});
+  BuildVariableOrder(ws);
+  ws.coef = {1.5, 2, -0.5, 0};
+  WriteEstimates(ws, 3, report);
+  EXPECT_EQ(Written(), (std::vector<std::string>{"", "推計", "", "No.,name,Y,Y^,残差", " 1,A01, 10, 5.5, 4.5",
+                                                 " 2,A02, .5, .5, 0", " 3,, 1.75, 2,-.25"}));
+}
+
+TEST_F(EstimatesTest, SixSampleExampleFittedValuesAndResiduals) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "x1", "x2"}, {{3, 5, 4, 8, 7, 9}, {1, 2, 2, 4, 3, 5}, {2, 1, 3, 3, 5, 4}},
+                                        {"A01", "A02", "A03", "A04", "A05", "A06"});
+  ComputeBasicStatistics(ws, 6);
+  ws.pivotLimit = 0.001;
+  BuildVariableOrder(ws);
+  ReportFile scratch;
+  ASSERT_TRUE(scratch.Open(dir.File("results.csv")));
+  SweepAndReport(ws, 6, scratch);
+  ASSERT_TRUE(scratch.Close());
+
+  WriteEstimates(ws, 6, report);
+  const std::vector<std::string> lines = Written();
+  ASSERT_EQ(lines.size(), 10u);
+  const double fitted[] = {3.124423963, 4.557603687, 4.732718894, 7.774193548, 6.428571429, 9.382488479};
+  const double residuals[] = {-0.1244239631, 0.4423963134, -0.7327188940, 0.2258064516, 0.5714285714, -0.3824884793};
+  const double observed[] = {3, 5, 4, 8, 7, 9};
+  double sum = 0;
+  for (int s = 0; s < 6; ++s) {
+    const std::vector<std::string> cells = Cells(lines[4 + s]);
+    ASSERT_EQ(cells.size(), 5u) << lines[4 + s];
+    const char number = static_cast<char>('1' + s);
+    EXPECT_EQ(cells[0], std::string({' ', number}));
+    EXPECT_EQ(cells[1], std::string({'A', '0', number}));
+    EXPECT_EQ(ReportNumber(cells[2]), observed[s]);
+    EXPECT_TRUE(TenDigits(ReportNumber(cells[3]), fitted[s])) << cells[3];
+    EXPECT_TRUE(TenDigits(ReportNumber(cells[4]), residuals[s])) << cells[4];
+    EXPECT_EQ(cells[4][0], residuals[s] < 0 ? '-' : ' ');
+    sum += ReportNumber(cells[4]);
+  }
+  EXPECT_NEAR(sum, 0, 1e-13);
+  EXPECT_EQ(lines[4].rfind(" 1,A01, 3, 3.1244239631", 0), 0u) << lines[4];
+  EXPECT_EQ(Cells(lines[4])[4].rfind("-.1244239631", 0), 0u) << lines[4];
+}
+
+TEST_F(EstimatesTest, ObservedValueKeepsTheFormOfTheDouble) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "x"}, {{0.50, 3}, {1, 2}});
+  BuildVariableOrder(ws);
+  ws.coef = {0, 0.5, 0};
+  WriteEstimates(ws, 2, report);
+  const std::vector<std::string> lines = Written();
+  EXPECT_EQ(lines[4], " 1,, .5, .5, 0");
+  EXPECT_EQ(lines[5], " 2,, 3, 1, 2");
+}
+
+TEST_F(EstimatesTest, OverflowingFitFailsNamingTheSampleAndWritesNothing) {
+  const double big = std::numeric_limits<double>::max();
+  AnalysisWorkspace ws = ModelWorkspace({"y", "x"}, {{1, 2}, {1, big}});
+  BuildVariableOrder(ws);
+  ws.coef = {0, 4, 0};
+  try {
+    WriteEstimates(ws, 2, report);
+    FAIL() << "an infinite fitted value was written";
+  } catch (const StageFailure& f) {
+    EXPECT_NE(std::string(f.what()).find("データの 2 行目の推計値"), std::string::npos) << f.what();
+  }
+  EXPECT_TRUE(Written().empty());
+}
+
+}  // namespace
+}  // namespace mra

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/basic_statistics.h"
+#include "engine/model_section.h"
+#include "engine/stage_failure.h"
+#include "engine/sweep.h"
+#include "testing_report.h"
+
+namespace mra {
+namespace {
+
+using testing::ModelWorkspace;
+using testing::ReportLines;
+using testing::TempDir;
+using testing::TenDecimals;
+
+// y = 3, 5, 4, 8, 7, 9 with x1 = 1, 2, 2, 4, 3, 5 and x2 = 2, 1, 3, 3, 5, 4.
+AnalysisWorkspace SixSamples() {
+  AnalysisWorkspace ws =
+      ModelWorkspace({"y", "x1", "x2"}, {{3, 5, 4, 8, 7, 9}, {1, 2, 2, 4, 3, 5}, {2, 1, 3, 3, 5, 4}});
+  ComputeBasicStatistics(ws, 6);
+  ws.pivotLimit = 0.001;
+  BuildVariableOrder(ws);
+  return ws;
+}
+
+using Table = std::vector<std::vector<double>>;
+
+void ExpectCorr(const AnalysisWorkspace& ws, const Table& expected, const char* stage) {
+  for (int r = 1; r <= 3; ++r) {
+    for (int c = 1; c <= 3; ++c) {
+      EXPECT_TRUE(TenDecimals(ws.corr(r, c), expected[r - 1][c - 1])) << stage << " corr(" << r << "," << c << ")";
+    }
+  }
+}
+
+class SweepTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(report.Open(path)); }
+  std::vector<std::string> Written() {
+    EXPECT_TRUE(report.Close());
+    return ReportLines(path);
+  }
+  TempDir dir;
+  std::string path = dir.File("report.csv");
+  ReportFile report;
+};
+
+// The values are quoted to ten decimals.
+TEST_F(SweepTest, SixSampleExampleSweptMatrices) {
+  AnalysisWorkspace ws = SixSamples();
+  ExpectCorr(ws, {{1.0, 0.9760877280, 0.5976143047}, {0.9760877280, 1.0, 0.5764613537}, {0.5976143047, 0.5764613537, 1.0}},
+             "on entry");
+  SweepPivot(ws, 2, report);
+  ExpectCorr(ws,
+             {{0.0472527473, -0.9760877280, 0.0349374517},
+              {0.9760877280, 1.0000000000, 0.5764613537},
+              {0.0349374517, -0.5764613537, 0.6676923077}},
+             "after SweepPivot(2)");
+  SweepPivot(ws, 3, report);
+  ExpectCorr(ws,
+             {{0.0454246215, -0.9459239977, -0.0523256764},
+              {0.9459239977, 1.4976958525, -0.8633637786},
+              {0.0523256764, -0.8633637786, 1.4976958525}},
+             "after SweepPivot(3)");
+  EXPECT_TRUE(Written().empty()) << "no pivot is small";
+}
+
+TEST_F(SweepTest, PivotRowAndColumnAreDividedByTheSavedPivot) {
+  AnalysisWorkspace ws = SixSamples();
+  const AnalysisWorkspace before = ws;
+  const double d = before.corr(2, 2);
+  SweepPivot(ws, 2, report);
+  EXPECT_EQ(ws.corr(2, 2), 1 / d);
+  for (int r : {1, 3}) {
+    EXPECT_EQ(ws.corr(2, r), before.corr(2, r) / d);
+    EXPECT_EQ(ws.corr(r, 2), (before.corr(r, 2) * (-1)) / d);
+    for (int c : {1, 3}) EXPECT_EQ(ws.corr(r, c), before.corr(r, c) - (before.corr(2, c) * before.corr(r, 2)) / d);
+  }
+}
+
+// A 2 x 2 correlation matrix with the pivot value chosen by the case.
+AnalysisWorkspace WithPivot(double d) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "x"}, {{1, 2, 3}, {1, 2, 4}});
+  ws.corr(1, 1) = 1;
+  ws.corr(1, 2) = ws.corr(2, 1) = 0.25;
+  ws.corr(2, 2) = d;
+  ws.pivotLimit = 0.001;
+  BuildVariableOrder(ws);
+  return ws;
+}
+
+struct PivotCase {
+  std::string name;
+  double pivot;
+  std::string warning;  // empty: no warning block
+};
+
+void PrintTo(const PivotCase& c, std::ostream* os) { *os << c.name; }
+
+class PivotWarning : public ::testing::TestWithParam<PivotCase> {};
+
+TEST_P(PivotWarning, WarnsOnlyBelowTheLimitAndSweepsTheSame) {
+  const PivotCase& c = GetParam();
+  TempDir dir;
+  AnalysisWorkspace ws = WithPivot(c.pivot);
+  ReportFile report;
+  ASSERT_TRUE(report.Open(dir.File("r.csv")));
+  SweepPivot(ws, 2, report);
+  ASSERT_TRUE(report.Close());
+
+  const std::vector<std::string> lines = ReportLines(dir.File("r.csv"));
+  if (c.warning.empty()) {
+    EXPECT_TRUE(lines.empty());
+  } else {
+    EXPECT_EQ(lines, (std::vector<std::string>{"", c.warning, ""}));
+  }
+
+  // Without a limit the same sweep gives the same bits.
+  AnalysisWorkspace quiet = WithPivot(c.pivot);
+  quiet.pivotLimit = 0;
+  ReportFile other;
+  ASSERT_TRUE(other.Open(dir.File("q.csv")));
+  SweepPivot(quiet, 2, other);
+  for (int r = 1; r <= 2; ++r) {
+    for (int col = 1; col <= 2; ++col) EXPECT_EQ(ws.corr(r, col), quiet.corr(r, col));
+  }
+  EXPECT_EQ(ws.corr(1, 1), 1 - (0.25 * 0.25) / c.pivot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PivotWarning,
+    ::testing::Values(PivotCase{"at_the_limit", 0.001, ""},
+                      PivotCase{"just_below_the_limit", std::nextafter(0.001, 0.0),
+                                "*******　警告 ピボット値( 2) =  .001 が閾値( .001) よりも低くなっています。"},
+                      PivotCase{"small_positive", 0.0005,
+                                "*******　警告 ピボット値( 2) =  .0005 が閾値( .001) よりも低くなっています。"},
+                      PivotCase{"small_negative", -0.0005,
+                                "*******　警告 ピボット値( 2) = -.0005 が閾値( .001) よりも低くなっています。"},
+                      PivotCase{"tiny_in_exponent_form", 3.5e-9,
+                                "*******　警告 ピボット値( 2) =  3.5E-09 が閾値( .001) よりも低くなっています。"},
+                      PivotCase{"negative_at_the_limit", -0.001, ""}, PivotCase{"large_negative", -0.5, ""}),
+    [](const ::testing::TestParamInfo<PivotCase>& info) { return info.param.name; });
+
+TEST_F(SweepTest, ZeroPivotWritesItsWarningThenFailsNamingTheVariable) {
+  AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 3}, {1, 2, 4}, {2, 4, 8}});
+  ws.corr(1, 1) = ws.corr(2, 2) = 1;
+  ws.corr(1, 2) = ws.corr(2, 1) = ws.corr(1, 3) = ws.corr(3, 1) = 0.5;
+  ws.corr(2, 3) = ws.corr(3, 2) = 0.25;
+  ws.corr(3, 3) = 0;
+  ws.pivotLimit = 0.001;
+  BuildVariableOrder(ws);
+  try {
+    SweepPivot(ws, 3, report);
+    FAIL() << "swept a zero pivot";
+  } catch (const StageFailure& f) {
+    const std::string text = f.what();
+    EXPECT_NE(text.find("説明変数 X( 3)「b」 は、それより前の説明変数 X( 2)「a」 の一次結合"), std::string::npos) << text;
+    EXPECT_NE(text.find("レポートは途中までしか作成されていません。"), std::string::npos) << text;
+  }
+  EXPECT_EQ(Written(), (std::vector<std::string>{
+                           "", "*******　警告 ピボット値( 3) =  0 が閾値( .001) よりも低くなっています。", ""}));
+}
+
+TEST_F(SweepTest, OverflowingQuotientFailsNamingTheVariable) {
+  AnalysisWorkspace ws = WithPivot(1e-300);
+  ws.corr(1, 2) = ws.corr(2, 1) = 1e200;
+  try {
+    SweepPivot(ws, 2, report);
+    FAIL() << "an infinite element was left";
+  } catch (const StageFailure& f) {
+    EXPECT_NE(std::string(f.what()).find("X( 2)「x」 の掃き出しの計算値が数値の範囲を超えました"), std::string::npos)
+        << f.what();
+  }
+  const std::vector<std::string> lines = Written();
+  ASSERT_EQ(lines.size(), 3u) << "the warning block stays";
+  EXPECT_EQ(lines[1], "*******　警告 ピボット値( 2) =  1E-300 が閾値( .001) よりも低くなっています。");
+}
+
+}  // namespace
+}  // namespace mra
