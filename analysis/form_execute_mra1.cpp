@@ -9,43 +9,35 @@
 #include <algorithm>
 
 #include "app/app_icon.h"
+#include "app/placement.h"
 #include "app/twips.h"
 #include "app/ui_services.h"
+#include "input/loader.h"
 #include "platform/files.h"
 
 namespace mra {
 
 namespace {
 
-template <typename Widget>
-Widget* Place(QWidget* parent, const char* name, const TwipsRect& twips) {
-  auto* widget = new Widget(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(TwipsToPixels(*parent, twips));
-  return widget;
-}
-
 QLabel* PlaceLabel(QWidget* parent, const char* name, const TwipsRect& twips, const char* text) {
-  auto* label = Place<QLabel>(parent, name, twips);
+  auto* label = PlaceChild<QLabel>(parent, name, twips);
   label->setText(QString::fromUtf8(text));
   return label;
 }
 
 void PlaceRule(QWidget* parent, const char* name, const TwipsRect& twips) {
-  auto* rule = Place<QFrame>(parent, name, twips);
+  auto* rule = PlaceChild<QFrame>(parent, name, twips);
   rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 }
 
 QPushButton* PlaceButton(QWidget* parent, const char* name, const TwipsRect& twips, const char* text) {
-  auto* button = Place<QPushButton>(parent, name, twips);
+  auto* button = PlaceChild<QPushButton>(parent, name, twips);
   button->setText(QString::fromUtf8(text));
   // Neither button answers Enter of its own accord.
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
 }
-
-constexpr const char* kTitleWarning = "警告";
 
 }  // namespace
 
@@ -58,12 +50,12 @@ FormExecuteMRA1::FormExecuteMRA1(DataSet& data, AnalysisWorkspace& workspace, Me
   setFixedSize(TwipsToPixelsX(*this, 5610), TwipsToPixelsY(*this, 4260));
 
   PlaceLabel(this, "Label1", {120, 160, 855, 255}, "外的基準");
-  combo1_ = Place<QComboBox>(this, "Combo1", {1200, 120, 4215, 300});
+  combo1_ = PlaceChild<QComboBox>(this, "Combo1", {1200, 120, 4215, 300});
   PlaceLabel(this, "Label3", {120, 540, 855, 255}, "識別名");
-  combo2_ = Place<QComboBox>(this, "Combo2", {1200, 480, 4215, 300});
+  combo2_ = PlaceChild<QComboBox>(this, "Combo2", {1200, 480, 4215, 300});
   PlaceRule(this, "Frame2", {1200, 840, 4095, 80});
   PlaceLabel(this, "Label2", {120, 1080, 975, 255}, "説明変数");
-  list1_ = Place<QListWidget>(this, "List1", {1200, 1080, 4215, 2370});
+  list1_ = PlaceChild<QListWidget>(this, "List1", {1200, 1080, 4215, 2370});
   PlaceRule(this, "Frame1", {120, 3600, 5295, 48});
   QPushButton* okButton = PlaceButton(this, "OKButton", {2880, 3720, 1215, 375}, "OK");
   QPushButton* cancelButton = PlaceButton(this, "CancelButton", {4200, 3720, 1215, 375}, "ｷｬﾝｾﾙ");
@@ -102,7 +94,7 @@ void FormExecuteMRA1::ClearRoles() {
             VarRole::None);
 }
 
-void FormExecuteMRA1::Warn(const char* text) { messages_.ShowMessage(text, kTitleWarning, MessageIcon::Stop); }
+void FormExecuteMRA1::Warn(const char* text) { messages_.ShowMessage(text, kWarningTitle, MessageIcon::Stop); }
 
 void FormExecuteMRA1::OnOK() {
   ClearRoles();

@@ -5,7 +5,9 @@
 namespace mra {
 
 void RunAnalysisCommand(QWidget* owner, DataSet& data, AnalysisWorkspace& workspace, const UiServices& services) {
-  if (!data.m_dataLoaded) return;
+  if (!data.m_dataLoaded) {
+    return;
+  }
   FormExecuteMRA1 dialog(data, workspace, services.messages, services.fileDialogs, owner);
   dialog.exec();
   // When the report could not be created there is nothing to open: handing

@@ -29,8 +29,8 @@ QPixmap ApplicationIconPixmap(int size) {
   painter.setPen(QPen(QColor(0xc6, 0x28, 0x28), 2.0, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(QPointF(8, 23), QPointF(26, 8));
 
-  static constexpr std::array<QPointF, 7> kPoints{{{9, 20.5}, {11.5, 23}, {14, 17.5}, {16.5, 18.5},
-                                                   {19, 13}, {21.5, 14.5}, {24, 9}}};
+  static constexpr std::array<QPointF, 7> kPoints{
+      {{9, 20.5}, {11.5, 23}, {14, 17.5}, {16.5, 18.5}, {19, 13}, {21.5, 14.5}, {24, 9}}};
   painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 0.8));
   painter.setBrush(QColor(0x42, 0x85, 0xf4));
   for (const QPointF& point : kPoints) painter.drawEllipse(point, 1.7, 1.7);

@@ -1,9 +1,18 @@
 #include "app/data_table_model.h"
 
-#include <limits>
+#include <algorithm>
 #include <stdexcept>
 
 namespace mra {
+
+namespace {
+
+constexpr unsigned kOffsetBits = 20;
+constexpr std::uint32_t kBlockSize = std::uint32_t{1} << kOffsetBits;
+constexpr std::uint32_t kOffsetMask = kBlockSize - 1;
+constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kOffsetBits);
+
+}  // namespace
 
 DataTableModel::DataTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -15,19 +24,6 @@ void DataTableModel::EndLoad() {
   if (loadDepth_ > 0 && --loadDepth_ == 0) endResetModel();
 }
 
-namespace {
-
-// Offsets are 32 bits: the loader's limits (32,767 rows of at most 32,766
-// characters) keep the texts far below 4 GiB, but a bound is checked anyway.
-void AppendText(std::string& buffer, std::string_view text) {
-  if (text.size() > std::numeric_limits<std::uint32_t>::max() - buffer.size()) {
-    throw std::length_error("データが大きすぎるため、表に表示できません。");
-  }
-  buffer.append(text);
-}
-
-}  // namespace
-
 template <typename Change>
 void DataTableModel::Modify(Change change) {
   LoadScope scope(*this);
@@ -37,8 +33,8 @@ void DataTableModel::Modify(Change change) {
 void DataTableModel::RemoveAllRows() {
   Modify([this] {
     // Swapping with empty containers gives the memory of a large file back.
-    std::string().swap(text_);
-    std::vector<std::uint32_t>().swap(cellEnd_);
+    std::vector<Block>().swap(blocks_);
+    std::deque<std::uint32_t>().swap(cellStart_);
     std::vector<std::uint32_t>().swap(rowFirst_);
   });
 }
@@ -48,23 +44,39 @@ void DataTableModel::RemoveAllColumns() {
 }
 
 void DataTableModel::AddColumn(std::string_view header) {
-  Modify([this, header] { headers_.push_back(QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()))); });
+  Modify(
+      [this, header] { headers_.push_back(QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()))); });
+}
+
+void DataTableModel::AppendCell(std::string_view text) {
+  // The loader's limits (lines of at most 32,766 characters) keep every cell
+  // far below a block and the whole table far below 4 GiB; the bounds are
+  // checked all the same.
+  if (text.size() >= kBlockSize) throw std::length_error("データが大きすぎるため、表に表示できません。");
+  // Offsets stay below kBlockSize, so an empty cell at a full block's end
+  // still names its own block.
+  if (blocks_.empty() || blocks_.back().used + text.size() >= kBlockSize) {
+    if (blocks_.size() == kMaxBlocks) throw std::length_error("データが大きすぎるため、表に表示できません。");
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(kBlockSize), 0});
+  }
+  Block& block = blocks_.back();
+  const auto number = static_cast<std::uint32_t>(blocks_.size() - 1);
+  cellStart_.push_back((number << kOffsetBits) | block.used);
+  std::copy(text.begin(), text.end(), block.bytes.get() + block.used);
+  block.used += static_cast<std::uint32_t>(text.size());
 }
 
 void DataTableModel::AddRow(std::string_view text) {
   Modify([this, text] {
-    AppendText(text_, text);
-    rowFirst_.push_back(static_cast<std::uint32_t>(cellEnd_.size()));
-    cellEnd_.push_back(static_cast<std::uint32_t>(text_.size()));
+    const auto first = static_cast<std::uint32_t>(cellStart_.size());
+    AppendCell(text);
+    rowFirst_.push_back(first);
   });
 }
 
 void DataTableModel::AddSubItem(std::string_view text) {
   if (rowFirst_.empty()) return;
-  Modify([this, text] {
-    AppendText(text_, text);
-    cellEnd_.push_back(static_cast<std::uint32_t>(text_.size()));
-  });
+  Modify([this, text] { AppendCell(text); });
 }
 
 int DataTableModel::rowCount(const QModelIndex& parent) const {
@@ -77,12 +89,18 @@ int DataTableModel::columnCount(const QModelIndex& parent) const {
 
 std::string_view DataTableModel::Cell(int row, int column) const {
   if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= rowFirst_.size()) return {};
-  const std::size_t rowEnd =
-      static_cast<std::size_t>(row) + 1 < rowFirst_.size() ? rowFirst_[static_cast<std::size_t>(row) + 1] : cellEnd_.size();
-  const std::size_t cell = static_cast<std::size_t>(rowFirst_[static_cast<std::size_t>(row)]) + static_cast<std::size_t>(column);
+  const auto r = static_cast<std::size_t>(row);
+  const std::size_t rowEnd = r + 1 < rowFirst_.size() ? rowFirst_[r + 1] : cellStart_.size();
+  const std::size_t cell = static_cast<std::size_t>(rowFirst_[r]) + static_cast<std::size_t>(column);
   if (cell >= rowEnd) return {};
-  const std::size_t begin = cell == 0 ? 0 : cellEnd_[cell - 1];
-  return std::string_view(text_).substr(begin, cellEnd_[cell] - begin);
+  const std::uint32_t start = cellStart_[cell];
+  const Block& block = blocks_[start >> kOffsetBits];
+  std::uint32_t end = block.used;
+  if (cell + 1 < cellStart_.size() && (cellStart_[cell + 1] >> kOffsetBits) == (start >> kOffsetBits)) {
+    end = cellStart_[cell + 1] & kOffsetMask;
+  }
+  const std::uint32_t begin = start & kOffsetMask;
+  return std::string_view(block.bytes.get() + begin, end - begin);
 }
 
 QString DataTableModel::CellText(int row, int column) const {

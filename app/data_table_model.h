@@ -1,13 +1,15 @@
 #pragma once
 // The data table's contents: a read-only table model over the texts the
-// loader adds. All cell texts live in one buffer, indexed by offsets, so a
-// file of millions of cells costs little more than its own size and the view
-// asks only for the cells it shows.
+// loader adds. The cell texts lie one after another in blocks of 1 MiB that
+// never move, each cell found by one 32-bit position, so a file of millions
+// of cells costs little more than its own size (no item per cell, no copying
+// of a doubling buffer) and the view asks only for the cells it shows.
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
-#include <string>
+#include <deque>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -59,11 +61,21 @@ class DataTableModel final : public QAbstractTableModel, public DataTable {
   void Modify(Change change);
   std::string_view Cell(int row, int column) const;
 
+  void AppendCell(std::string_view text);
+
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::uint32_t used = 0;
+  };
+
   int loadDepth_ = 0;
   std::vector<QString> headers_;
-  std::string text_;                      // every cell's text, one after another
-  std::vector<std::uint32_t> cellEnd_;    // where each cell ends in text_
-  std::vector<std::uint32_t> rowFirst_;   // each row's first cell
+  std::vector<Block> blocks_;
+  // Where each cell starts: block number in the high bits, offset in the low
+  // ones. A cell ends where the next one starts in the same block, or at the
+  // end of what its block holds.
+  std::deque<std::uint32_t> cellStart_;
+  std::vector<std::uint32_t> rowFirst_;  // each row's first cell
 };
 
 }  // namespace mra

@@ -25,7 +25,7 @@ namespace mra {
 
 namespace {
 
-constexpr int kClientWidth = 9345;   // twips, when the window opens
+constexpr int kClientWidth = 9345;  // twips, when the window opens
 constexpr int kClientHeight = 6405;
 constexpr int kStatusHeight = 375;
 constexpr int kColumnWidth = 1440;
@@ -93,8 +93,8 @@ void FormMain::BuildMenus() {
 
   QMenu* menuTool = menuBar()->addMenu(QStringLiteral("分析(&A)"));
   menuTool->setObjectName(QStringLiteral("menuTool"));
-  QAction* menuToolMRA1 = menuTool->addAction(QString::fromUtf8(kAnalysisName),
-                                              this, [this] { RunAnalysisCommand(this, data_, workspace_, services_); });
+  QAction* menuToolMRA1 = menuTool->addAction(QString::fromUtf8(kAnalysisName), this,
+                                              [this] { RunAnalysisCommand(this, data_, workspace_, services_); });
   menuToolMRA1->setObjectName(QStringLiteral("menuToolMRA1"));
 
   QMenu* menuHep = menuBar()->addMenu(QStringLiteral("補助(&H)"));
@@ -114,8 +114,8 @@ void FormMain::LayoutClientArea() {
   const int widthPx = client_->width();
   const int heightPx = client_->height();
   const int statusPx = status_->height();
-  const TwipsRect table = LayoutDataTable(PixelsToTwipsX(*this, widthPx), PixelsToTwipsY(*this, heightPx),
-                                          PixelsToTwipsY(*this, statusPx));
+  const TwipsRect table =
+      LayoutDataTable(PixelsToTwipsX(*this, widthPx), PixelsToTwipsY(*this, heightPx), PixelsToTwipsY(*this, statusPx));
   table_->setGeometry(TwipsToPixels(*this, table));
   status_->setGeometry(0, heightPx - statusPx, widthPx, statusPx);
 }

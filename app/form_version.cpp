@@ -6,22 +6,11 @@
 
 #include "app/app_icon.h"
 #include "app/japanese.h"
+#include "app/placement.h"
 #include "app/product.h"
 #include "app/twips.h"
 
 namespace mra {
-
-namespace {
-
-template <typename Widget>
-Widget* Place(QWidget* parent, const char* name, const TwipsRect& twips) {
-  auto* widget = new Widget(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(TwipsToPixels(*parent, twips));
-  return widget;
-}
-
-}  // namespace
 
 FormVersion::FormVersion(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("バージョン情報"));
@@ -29,24 +18,24 @@ FormVersion::FormVersion(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(TwipsToPixelsX(*this, 5805), TwipsToPixelsY(*this, 1815));
 
-  auto* picIcon = Place<QLabel>(this, "picIcon", {150, 120, 480, 480});
+  auto* picIcon = PlaceChild<QLabel>(this, "picIcon", {150, 120, 480, 480});
   picIcon->setPixmap(ApplicationIcon().pixmap(picIcon->size()));
   picIcon->adjustSize();
 
-  auto* lblTitle = Place<QLabel>(this, "lblTitle", {960, 120, 3885, 480});
+  auto* lblTitle = PlaceChild<QLabel>(this, "lblTitle", {960, 120, 3885, 480});
   lblTitle->setText(QString::fromUtf8(kSeriesName) + QStringLiteral("　") + QString::fromUtf8(kAnalysisName));
   lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette black = lblTitle->palette();
   black.setColor(QPalette::WindowText, Qt::black);
   lblTitle->setPalette(black);
 
-  auto* lblVersion = Place<QLabel>(this, "lblVersion", {960, 660, 3885, 225});
+  auto* lblVersion = PlaceChild<QLabel>(this, "lblVersion", {960, 660, 3885, 225});
   lblVersion->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ　") + QString::fromUtf8(kVersion));
 
-  auto* frame1 = Place<QFrame>(this, "Frame1", {120, 960, 5535, 24});
+  auto* frame1 = PlaceChild<QFrame>(this, "Frame1", {120, 960, 5535, 24});
   frame1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-  auto* label1 = Place<QLabel>(this, "Label1", {240, 1200, 2775, 255});
+  auto* label1 = PlaceChild<QLabel>(this, "Label1", {240, 1200, 2775, 255});
   label1->setText(QString::fromUtf8(kMakerName));
   // Windows may list the maker's font under its Japanese or its English name.
   QFont makerFont = label1->font();
@@ -59,7 +48,7 @@ FormVersion::FormVersion(QWidget* parent) : QDialog(parent) {
   green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
   label1->setPalette(green);
 
-  auto* cmdOK = Place<QPushButton>(this, "cmdOK", {4200, 1080, 1380, 585});
+  auto* cmdOK = PlaceChild<QPushButton>(this, "cmdOK", {4200, 1080, 1380, 585});
   cmdOK->setText(QStringLiteral("OK"));
   // Enter presses it; Esc closes the dialog the same way.
   cmdOK->setDefault(true);

@@ -50,7 +50,9 @@ void UseJapaneseFont(QApplication& app) {
   (void)app;
 #else
   const QString family = JapaneseFontFamily();
-  if (family.isEmpty()) return;
+  if (family.isEmpty()) {
+    return;
+  }
   QFont font = QApplication::font();
   font.setFamilies({family});
   app.setFont(font);

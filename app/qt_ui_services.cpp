@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
+
+#include "app/twips.h"
 
 namespace mra {
 
@@ -29,13 +33,21 @@ QWidget* ActiveParent() {
 
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, request.title, request.initialFolder);
+  // Qt's own dialog opens small and cuts the size and date columns short.
+  dialog.resize(dialog.size().expandedTo(QSize(TwipsToPixelsX(dialog, 12000), TwipsToPixelsY(dialog, 7200))));
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(QtNameFilter(request.filter));
   dialog.setDefaultSuffix(request.defaultSuffix);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-  if (dialog.exec() != QDialog::Accepted) return {};
+  if (dialog.exec() != QDialog::Accepted) {
+    return {};
+  }
   const QStringList files = dialog.selectedFiles();
   return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.first());
 }

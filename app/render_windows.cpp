@@ -25,14 +25,14 @@ namespace {
 
 class StderrMessages final : public mra::MessageSink {
  public:
-  void ShowMessage(const std::string& text, const std::string& title, mra::MessageIcon) override {
+  void ShowMessage(const std::string& text, const std::string& title, mra::MessageIcon /*icon*/) override {
     std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
   }
 };
 
 class NoOpener final : public mra::DocumentOpener {
  public:
-  void OpenDocument(const std::string&) override {}
+  void OpenDocument(const std::string& /*path*/) override {}
 };
 
 bool Save(QWidget& widget, const QDir& dir, const char* name) {
@@ -62,14 +62,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mra-render OUTPUT_DIR [DATA_FILE]\n");
     return 2;
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   mra::InstallJapaneseTranslations(app);
   mra::UseJapaneseFont(app);
   QApplication::setWindowIcon(mra::ApplicationIcon());
 
   const QDir dir(QString::fromLocal8Bit(argv[1]));
-  if (!QDir().mkpath(dir.path())) return 1;
+  if (!QDir().mkpath(dir.path())) {
+    return 1;
+  }
 
   mra::DataSet data;
   mra::AnalysisWorkspace workspace;

@@ -9,11 +9,13 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +34,7 @@ constexpr int kVars = 201;
 
 class CountingMessages final : public mra::MessageSink {
  public:
-  void ShowMessage(const std::string& text, const std::string&, mra::MessageIcon) override {
+  void ShowMessage(const std::string& text, const std::string& /*title*/, mra::MessageIcon /*icon*/) override {
     std::fprintf(stderr, "message: %s\n", text.c_str());
     ++count;
   }
@@ -41,13 +43,13 @@ class CountingMessages final : public mra::MessageSink {
 
 class NoDialogs final : public mra::FileDialogs {
  public:
-  QString GetOpenFileName(QWidget*, const mra::FileDialogRequest&) override { return {}; }
-  QString GetSaveFileName(QWidget*, const mra::FileDialogRequest&) override { return {}; }
+  QString GetOpenFileName(QWidget* /*parent*/, const mra::FileDialogRequest& /*request*/) override { return {}; }
+  QString GetSaveFileName(QWidget* /*parent*/, const mra::FileDialogRequest& /*request*/) override { return {}; }
 };
 
 class NoOpener final : public mra::DocumentOpener {
  public:
-  void OpenDocument(const std::string&) override {}
+  void OpenDocument(const std::string& /*path*/) override {}
 };
 
 double PeakRssMiB() {
@@ -60,15 +62,16 @@ std::string MakeLargeFile() {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "mra-bench-app-open.csv";
   std::ofstream out(path, std::ios::binary);
   out << "bench," << kVars << "\r\n";
-  for (int v = 1; v <= kVars; ++v) out << "変数" << v << "\r\n";
+  // Variable names in code page 932, as a Japanese data file has them ("変数").
+  for (int v = 1; v <= kVars; ++v) out << "\x95\xcf\x90\x94" << v << "\r\n";
   out << "n," << kRows << "\r\n";
   std::mt19937 random(12345);
   std::uniform_real_distribution<double> value(0.0, 10000.0);
-  char cell[32];
+  std::array<char, 32> cell{};
   for (int r = 1; r <= kRows; ++r) {
     for (int v = 0; v < kVars; ++v) {
-      std::snprintf(cell, sizeof cell, v == 0 ? "%.3f" : ",%.3f", value(random));
-      out << cell;
+      std::snprintf(cell.data(), cell.size(), v == 0 ? "%.3f" : ",%.3f", value(random));
+      out << cell.data();
     }
     out << "\r\n";
   }
@@ -92,7 +95,9 @@ std::string g_file;
 void Drop(QWidget* target, const std::string& path) {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  const QPoint at(target->width() / 2, target->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
 }
@@ -107,7 +112,6 @@ void BM_DropToDataShown(benchmark::State& state) {
     f.window.repaint();  // paints the window, the rows in view included
   }
   if (f.table->model()->rowCount() != kRows || f.messages.count != 0) {
-    std::fprintf(stderr, "rows %d, messages %d, loaded %d\n", f.table->model()->rowCount(), f.messages.count, int(f.data.m_dataLoaded));
     state.SkipWithError("the file did not load");
   }
   const double peak = PeakRssMiB();

@@ -118,15 +118,15 @@ TEST_F(AnalysisCommandTest, AReportMarkedIncompleteIsStillOpened) {
 // The data file that comes with the program, through the whole road: open
 // it, choose the roles, run, and the finished report goes to the opener.
 TEST_F(AnalysisCommandTest, EndToEndWithTheBundledSample) {
-  const std::string sample = std::string(MRA_SOURCE_DIR) + "/tests/app/store_sample.csv";
   const std::string copy = dir_.File("sample.csv");
-  std::filesystem::copy_file(sample, copy);
+  std::filesystem::copy_file(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv", copy);
   Open(copy);
   ASSERT_TRUE(recorded_.messages.messages.empty());
   ASSERT_EQ(data_.m_varCount, 5);
+  ASSERT_EQ(data_.m_sampleCount, 20);
   const std::string report = dir_.File("report.csv");
-  // 売上高 explained by 売場面積, 駅距離 and 従業員数, the stores named by 店名.
-  EXPECT_TRUE(RunCommand(Choose(4, 0, {1, 2, 3}, report)));
+  // 売上高 explained by 広告費, 売場面積 and 従業員数, the stores named by 店舗.
+  EXPECT_TRUE(RunCommand(Choose(1, 0, {2, 3, 4}, report)));
   EXPECT_EQ(outcome_, RunOutcome::Complete);
 
   EXPECT_TRUE(recorded_.messages.messages.empty());
@@ -135,16 +135,17 @@ TEST_F(AnalysisCommandTest, EndToEndWithTheBundledSample) {
   const std::string text = platform::Cp932ToUtf8(testing::ReadBytes(report));
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-  // The last section lists every sample after its header.
+  EXPECT_NE(text.find("従属変数,X(1),売上高\r\n"), std::string::npos);
+  EXPECT_NE(text.find(",広告費,売場面積,従業員数\r\n"), std::string::npos);
+  // The last section lists every sample, by its name, after its header.
   const std::size_t header = text.rfind("No.,name,Y,Y^,残差\r\n");
   ASSERT_NE(header, std::string::npos);
   std::vector<std::string> rows;
   std::istringstream rest(text.substr(header));
   for (std::string line; std::getline(rest, line);) rows.push_back(line);
-  ASSERT_EQ(rows.size(), 11u);  // the header and ten samples
-  EXPECT_EQ(rows[1].rfind(" 1,ａ店,", 0), 0u) << rows[1];
-  EXPECT_EQ(rows[10].rfind(" 10,ｊ店,", 0), 0u) << rows[10];
-  EXPECT_NE(text.find("従属変数,X(1),売上高\r\n"), std::string::npos);
+  ASSERT_EQ(rows.size(), 21u);  // the header and twenty samples
+  EXPECT_EQ(rows[1].rfind(" 1,新宿店, 1520,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[20].rfind(" 20,所沢店, 2340,", 0), 0u) << rows[20];
 }
 
 }  // namespace

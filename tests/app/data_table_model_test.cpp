@@ -1,8 +1,10 @@
+#include "app/data_table_model.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <random>
 
-#include "app/data_table_model.h"
 #include "gui_support.h"
 #include "input/loader.h"
 #include "support/recorders.h"
@@ -46,8 +48,9 @@ TEST(DataTableModel, ShowsWhatTheLoaderAddsFromAFile) {
   }
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(Headers(model), (std::vector<std::string>{"No", "name", "x1", "y"}));
-  EXPECT_EQ(Shown(model), (std::vector<std::vector<std::string>>{
-                              {" 1", "A", "1.5", "2"}, {" 2", "B", "2.5", "3"}, {" 3", "C", "", ""}, {" 4", "D", "4", "5"}}));
+  EXPECT_EQ(Shown(model),
+            (std::vector<std::vector<std::string>>{
+                {" 1", "A", "1.5", "2"}, {" 2", "B", "2.5", "3"}, {" 3", "C", "", ""}, {" 4", "D", "4", "5"}}));
 }
 
 TEST(DataTableModel, KeepsJapaneseTextsIntact) {
@@ -80,6 +83,52 @@ TEST(DataTableModel, AnswersNothingOutsideTheTable) {
   EXPECT_EQ(model.headerData(0, Qt::Vertical), QVariant());
   EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole), QVariant());
   EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);  // a table, not a tree
+}
+
+TEST(DataTableModel, CellsAtTheEndOfAStorageBlockKeepTheirTexts) {
+  // The texts are stored in blocks of 1 MiB: fill one to its last byte but one.
+  const std::string almostABlock((1u << 20) - 1, 'a');
+  DataTableModel model;
+  model.AddColumn("No");
+  model.AddColumn("v1");
+  model.AddColumn("v2");
+  model.AddRow(almostABlock);
+  model.AddSubItem("");   // empty, at the very end of the block
+  model.AddSubItem("x");  // does not fit any more
+  model.AddRow("");
+  model.AddSubItem("y");
+  EXPECT_EQ(model.CellText(0, 0).size(), static_cast<qsizetype>(almostABlock.size()));
+  EXPECT_EQ(model.CellText(0, 1), QString());
+  EXPECT_EQ(model.CellText(0, 2), QStringLiteral("x"));
+  EXPECT_EQ(model.CellText(1, 0), QString());
+  EXPECT_EQ(model.CellText(1, 1), QStringLiteral("y"));
+  EXPECT_EQ(model.CellText(1, 2), QString());
+}
+
+TEST(DataTableModel, ManyCellsOfEveryLengthComeBackUnchanged) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> length(0, 3000);
+  std::vector<std::vector<std::string>> rows(1500);
+  DataTableModel model;
+  for (int c = 0; c < 4; ++c) model.AddColumn("c");
+  for (auto& row : rows) {
+    for (int c = 0; c < 4; ++c) {
+      const int n = length(random) < 600 ? 0 : length(random);  // many empty cells
+      row.push_back(std::string(static_cast<std::size_t>(n), static_cast<char>('a' + (n % 26))));
+      if (c == 0) {
+        model.AddRow(row.back());
+      } else {
+        model.AddSubItem(row.back());
+      }
+    }
+  }
+  ASSERT_EQ(model.rowCount(), 1500);
+  for (int r = 0; r < 1500; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      ASSERT_EQ(model.CellText(r, c).toStdString(), rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+          << r << "," << c;
+    }
+  }
 }
 
 TEST(DataTableModel, ASubItemBeforeAnyRowIsDropped) {

@@ -1,3 +1,5 @@
+#include "analysis/form_execute_mra1.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -7,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "analysis/form_execute_mra1.h"
 #include "gui_support.h"
 #include "input/loader.h"
 #include "platform/codepage.h"
@@ -32,8 +33,8 @@ constexpr VarRole kId = VarRole::Identifier;
 class FormExecuteMRA1Test : public ::testing::Test {
  protected:
   FormExecuteMRA1Test() {
-    dataPath_ = dir_.Write("abc.csv", CrLfLines({"sample,3", "A", "B", "C", "n,6", "1,2,5", "2,1,3", "3,4,4", "4,3,8",
-                                                 "5,6,6", "6,5,9"}));
+    dataPath_ = dir_.Write(
+        "abc.csv", CrLfLines({"sample,3", "A", "B", "C", "n,6", "1,2,5", "2,1,3", "3,4,4", "4,3,8", "5,6,6", "6,5,9"}));
     RecordingTable table;
     RecordedServices loading;
     EXPECT_TRUE(LoadDataFile(dataPath_, table, data_, loading.messages));
@@ -94,11 +95,11 @@ struct Placement {
 
 TEST_F(FormExecuteMRA1Test, PlacesItsControlsAsDesigned) {
   const std::vector<Placement> controls{
-      {"Label1", 120, 160, 855, 255, "外的基準"},   {"Combo1", 1200, 120, 4215, 300, nullptr},
-      {"Label3", 120, 540, 855, 255, "識別名"},     {"Combo2", 1200, 480, 4215, 300, nullptr},
-      {"Frame2", 1200, 840, 4095, 80, nullptr},     {"Label2", 120, 1080, 975, 255, "説明変数"},
-      {"List1", 1200, 1080, 4215, 2370, nullptr},   {"Frame1", 120, 3600, 5295, 48, nullptr},
-      {"OKButton", 2880, 3720, 1215, 375, "OK"},    {"CancelButton", 4200, 3720, 1215, 375, "ｷｬﾝｾﾙ"},
+      {"Label1", 120, 160, 855, 255, "外的基準"}, {"Combo1", 1200, 120, 4215, 300, nullptr},
+      {"Label3", 120, 540, 855, 255, "識別名"},   {"Combo2", 1200, 480, 4215, 300, nullptr},
+      {"Frame2", 1200, 840, 4095, 80, nullptr},   {"Label2", 120, 1080, 975, 255, "説明変数"},
+      {"List1", 1200, 1080, 4215, 2370, nullptr}, {"Frame1", 120, 3600, 5295, 48, nullptr},
+      {"OKButton", 2880, 3720, 1215, 375, "OK"},  {"CancelButton", 4200, 3720, 1215, 375, "ｷｬﾝｾﾙ"},
   };
   const int dx = Dialog().logicalDpiX();
   const int dy = Dialog().logicalDpiY();
@@ -143,7 +144,8 @@ TEST_F(FormExecuteMRA1Test, OkWithNothingCheckedWarnsAndStaysOpenThenProceeds) {
   EXPECT_EQ(List1().item(1)->checkState(), Qt::Checked);
   PressOK();  // the save dialog is cancelled
   EXPECT_EQ(recorded_.fileDialogs.calls.size(), 1u);
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"説明変数が選択されていません。", "ファイルの選択が中断されました。"}));
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"説明変数が選択されていません。", "ファイルの選択が中断されました。"}));
   EXPECT_EQ(recorded_.messages.messages[1].icon, MessageIcon::Stop);
   EXPECT_TRUE(Dialog().isVisible());
   EXPECT_EQ(Dialog().m_retCode, 2);
@@ -163,15 +165,14 @@ TEST_F(FormExecuteMRA1Test, TheSaveDialogStartsInTheDataFolderWithTheReportFilte
   EXPECT_TRUE(first.fileName.isEmpty());
   EXPECT_EQ(first.defaultSuffix, QStringLiteral("csv"));
   // Without a data folder the dialog starts where the program runs.
-  EXPECT_EQ(recorded_.fileDialogs.calls[1].request.initialFolder,
-            QString::fromStdString(platform::ProgramDirectory()));
+  EXPECT_EQ(recorded_.fileDialogs.calls[1].request.initialFolder, QString::fromStdString(platform::ProgramDirectory()));
 }
 
 TEST_F(FormExecuteMRA1Test, ASecondPressDerivesEveryRoleAnew) {
-  Check(1);                    // B
-  PressOK();                   // save dialog cancelled
-  Check(1);                    // B unchecked again
-  Check(0);                    // A
+  Check(1);                                  // B
+  PressOK();                                 // save dialog cancelled
+  Check(1);                                  // B unchecked again
+  Check(0);                                  // A
   testing::ChooseEntry(Combo("Combo1"), 2);  // C
   const std::string report = dir_.File("report.csv");
   recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
@@ -229,13 +230,24 @@ TEST_P(FormExecuteMRA1RefusalTest, RefusesARunWithoutADependentVariableAndStaysO
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormExecuteMRA1RefusalTest,
-    ::testing::Values(
-        RefusedRoles{"dependent_also_identifier", 0, 0, {1}, {kNone, kId, kExpl, kNone},
-                     "外的基準と識別名に同じ変数が選ばれています。別の変数を選んでください。"},
-        RefusedRoles{"dependent_also_explanatory", 2, -1, {1, 2}, {kNone, kNone, kExpl, kExpl},
-                     "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"},
-        RefusedRoles{"dependent_identifier_and_explanatory", 1, 1, {1}, {kNone, kNone, kExpl, kNone},
-                     "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"}),
+    ::testing::Values(RefusedRoles{"dependent_also_identifier",
+                                   0,
+                                   0,
+                                   {1},
+                                   {kNone, kId, kExpl, kNone},
+                                   "外的基準と識別名に同じ変数が選ばれています。別の変数を選んでください。"},
+                      RefusedRoles{"dependent_also_explanatory",
+                                   2,
+                                   -1,
+                                   {1, 2},
+                                   {kNone, kNone, kExpl, kExpl},
+                                   "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"},
+                      RefusedRoles{"dependent_identifier_and_explanatory",
+                                   1,
+                                   1,
+                                   {1},
+                                   {kNone, kNone, kExpl, kNone},
+                                   "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormExecuteMRA1Test, AVariableCheckedAsExplanatoryLosesItsIdentifierRole) {
@@ -262,7 +274,8 @@ TEST_F(FormExecuteMRA1Test, TheDataFileItselfIsRefusedAsReport) {
   recorded_.fileDialogs.answers.push_back(QString::fromStdString(dataPath_));
   PressOK();
   EXPECT_EQ(MessageTexts(),
-            (std::vector<std::string>{"データファイルと同じファイルはレポートに指定できません。別のファイル名を指定してください。"}));
+            (std::vector<std::string>{
+                "データファイルと同じファイルはレポートに指定できません。別のファイル名を指定してください。"}));
   EXPECT_TRUE(Dialog().isVisible());
   EXPECT_EQ(Dialog().m_retCode, 2);
   EXPECT_EQ(testing::ReadBytes(dataPath_), before);

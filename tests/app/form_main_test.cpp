@@ -1,3 +1,5 @@
+#include "app/form_main.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,7 +15,6 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/form_main.h"
 #include "app/form_version.h"
 #include "app/status_panels.h"
 #include "gui_support.h"
@@ -62,6 +63,8 @@ class FormMainTest : public ::testing::Test {
     mime.setUrls(urls);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
   }
@@ -107,7 +110,8 @@ TEST_F(FormMainTest, TheStatusBarKeepsItsClockPanelsWideEnough) {
   const QString date = Panel("Panel2");
   const QString time = Panel("Panel3");
   const QDateTime after = QDateTime::currentDateTime();
-  EXPECT_TRUE(date == before.toString(QStringLiteral("yyyy/MM/dd")) || date == after.toString(QStringLiteral("yyyy/MM/dd")));
+  EXPECT_TRUE(date == before.toString(QStringLiteral("yyyy/MM/dd")) ||
+              date == after.toString(QStringLiteral("yyyy/MM/dd")));
   EXPECT_TRUE(time == before.toString(QStringLiteral("H:mm")) || time == after.toString(QStringLiteral("H:mm")));
 }
 
@@ -129,7 +133,8 @@ TEST(StatusPanels, WakeWithinASecondToStayCurrent) {
   EXPECT_LE(clock->remainingTime(), 1005);
   // A tick puts the current time in, whatever was shown before.
   panels.ShowDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QLabel>(panels, "Panel2")->text() != QStringLiteral("2000/01/01"); }, 3000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Find<QLabel>(panels, "Panel2")->text() != QStringLiteral("2000/01/01"); }, 3000));
   EXPECT_EQ(Find<QLabel>(panels, "Panel2")->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
 }
 
@@ -273,7 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      return QList<QUrl>{Local(d, "folder.csv"), Local(d, "loaded.csv")};
                                    }},
                       UnusableDrop{"no_file_name",
-                                   [](const TempDir&) { return QList<QUrl>{QUrl(QStringLiteral("https://example.com/d.csv"))}; }}),
+                                   [](const TempDir&) {
+                                     return QList<QUrl>{QUrl(QStringLiteral("https://example.com/d.csv"))};
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormMainTest, TheTableAcceptsDragsThatCarryFilesOnly) {

@@ -1,3 +1,5 @@
+#include "app/form_version.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
@@ -6,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/form_version.h"
 #include "gui_support.h"
 
 namespace mra {
@@ -62,8 +63,8 @@ TEST_F(FormVersionTest, ShowsTheIconTitleAndVersion) {
   auto* lblVersion = Find<QLabel>(*version_, "lblVersion");
   EXPECT_EQ(lblVersion->geometry(), Twips(960, 660, 3885, 225));
   // Half-width katakana and an ideographic space before the version.
-  EXPECT_EQ(lblVersion->text(), QString::fromUtf16(u"\uFF8A\uFF9E\uFF70\uFF7C\uFF9E\uFF6E\uFF9D\u3000") +
-                                    QStringLiteral(MRA_VERSION));
+  EXPECT_EQ(lblVersion->text(),
+            QString::fromUtf16(u"\uFF8A\uFF9E\uFF70\uFF7C\uFF9E\uFF6E\uFF9D\u3000") + QStringLiteral(MRA_VERSION));
   EXPECT_STREQ(MRA_VERSION, "1.0.0");
 
   auto* frame1 = Find<QFrame>(*version_, "Frame1");
@@ -98,12 +99,10 @@ TEST_P(FormVersionKeyTest, EnterAndEscCloseIt) {
   EXPECT_FALSE(version_->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FormVersionKeyTest, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape),
-                         [](const auto& info) {
-                           return std::string(info.param == Qt::Key_Escape ? "escape"
-                                              : info.param == Qt::Key_Return ? "return"
-                                                                              : "enter");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FormVersionKeyTest, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape), [](const auto& info) {
+      return std::string(info.param == Qt::Key_Escape ? "escape" : info.param == Qt::Key_Return ? "return" : "enter");
+    });
 
 }  // namespace
 }  // namespace mra

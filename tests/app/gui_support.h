@@ -9,13 +9,15 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,8 +25,12 @@
 #include "app/ui_services.h"
 #include "support/recorders.h"
 
-// Readable QStrings in failure messages.
+// Readable Qt values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QRect& r, std::ostream* out) {
+  *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+inline void PrintTo(const QSize& s, std::ostream* out) { *out << s.width() << "x" << s.height(); }
 
 namespace mra::testing {
 

@@ -18,16 +18,15 @@ TEST_P(LayoutDataTableTest, PlacesTheTableInsideTheMargins) {
   EXPECT_EQ(LayoutDataTable(c.width, c.height, c.status), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LayoutDataTableTest,
-    ::testing::Values(LayoutCase{"opening_size", 9345, 6405, 375, {20, 20, 9305, 5990}},
-                      LayoutCase{"header_example_narrow", 100, 300, 375, {20, 20, 60, 0}},
-                      LayoutCase{"exactly_status_plus_margins", 2000, 415, 375, {20, 20, 1960, 0}},
-                      LayoutCase{"one_twip_above_the_limit", 2000, 416, 375, {20, 20, 1960, 1}},
-                      LayoutCase{"lower_than_the_status_bar", 2000, 200, 375, {20, 20, 1960, 0}},
-                      LayoutCase{"narrower_than_the_margins", 30, 6405, 375, {20, 20, 0, 5990}},
-                      LayoutCase{"empty_client_area", 0, 0, 375, {20, 20, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LayoutDataTableTest,
+                         ::testing::Values(LayoutCase{"opening_size", 9345, 6405, 375, {20, 20, 9305, 5990}},
+                                           LayoutCase{"header_example_narrow", 100, 300, 375, {20, 20, 60, 0}},
+                                           LayoutCase{"exactly_status_plus_margins", 2000, 415, 375, {20, 20, 1960, 0}},
+                                           LayoutCase{"one_twip_above_the_limit", 2000, 416, 375, {20, 20, 1960, 1}},
+                                           LayoutCase{"lower_than_the_status_bar", 2000, 200, 375, {20, 20, 1960, 0}},
+                                           LayoutCase{"narrower_than_the_margins", 30, 6405, 375, {20, 20, 0, 5990}},
+                                           LayoutCase{"empty_client_area", 0, 0, 375, {20, 20, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ConversionCase {
   const char* name;

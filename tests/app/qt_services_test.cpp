@@ -22,7 +22,8 @@ using testing::ModalWatcher;
 using testing::TempDir;
 
 TEST(QtNameFilter, HeaderExamples) {
-  EXPECT_EQ(QtNameFilter(QStringLiteral("Data (*.csv;*.txt)|*.csv;*.txt")), QStringLiteral("Data (*.csv;*.txt) (*.csv *.txt)"));
+  EXPECT_EQ(QtNameFilter(QStringLiteral("Data (*.csv;*.txt)|*.csv;*.txt")),
+            QStringLiteral("Data (*.csv;*.txt) (*.csv *.txt)"));
   EXPECT_EQ(QtNameFilter(QStringLiteral("All|*")), QStringLiteral("All (*)"));
 }
 
@@ -109,7 +110,8 @@ TEST(QtFileDialogs, TheOpenDialogListsTheDataFilesAndReadsInJapanese) {
     ASSERT_NE(dialog, nullptr);
     seen.title = dialog->windowTitle();
     seen.folder = dialog->directory().absolutePath();
-    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) seen.filterShown = types->currentText();
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+      seen.filterShown = types->currentText();
     seen.listed = ListedNames(*dialog, 2);
     seen.acceptText = ButtonText(*dialog, QDialogButtonBox::Open);
     seen.cancelText = ButtonText(*dialog, QDialogButtonBox::Cancel);
