@@ -32,14 +32,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
 fi
 # One server for the whole run: every test program would otherwise pay for
-# starting it again. Stopped at the end; it only serves this prefix. (It
-# refuses to start when one already serves the prefix, which is as good.)
+# starting it again. It only serves this prefix; one still lingering from
+# wineboot or left by an interrupted run is stopped first, ours at the end.
 # The first program started in it also starts Wine's background services,
 # which inherit its output and keep it open for as long as the server lives:
 # that program must not be one whose output CMake or CTest waits for.
-/usr/lib/wine/wineserver -p 2>/dev/null || true
+wineserver=/usr/lib/wine/wineserver
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 
 # GoogleTest, rebuilt only when the googletest package changes.
 gtest_prefix=$out/googletest
@@ -56,7 +58,7 @@ fi
 
 step "Cross-building the core, mra-cli and the tests"
 cmake -S "$root" -B "$out/mra" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DMRA_BUILD_GUI=OFF -DMRA_BUILD_BENCHMARKS=OFF -DMRA_SKIP_TEST_AREAS=app -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+  -DMRA_BUILD_GUI=OFF -DMRA_BUILD_BENCHMARKS=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
   -DMRA_WINEPREFIX="$WINEPREFIX" >/dev/null
 cmake --build "$out/mra" -j "$jobs"
 

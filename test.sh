@@ -14,3 +14,5 @@ ctest --preset dev -j "$jobs"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+if [ -n "${CI:-}" ] || [ "${MRA_TEST_WINDOWS:-0}" = 1 ]; then ./test-windows.sh; fi

@@ -42,10 +42,10 @@ char FullWidth(std::string_view t, std::size_t pos) {
   const auto b2 = static_cast<unsigned char>(t[pos + 2]);
   if (b1 == 0xBC) {
     if (b2 >= 0x90 && b2 <= 0x99) return static_cast<char>('0' + (b2 - 0x90));  // ０..９
-    if (b2 == 0x8B) return '+';                                                   // ＋
-    if (b2 == 0x8D) return '-';                                                   // －
-    if (b2 == 0x8E) return '.';                                                   // ．
-    if (b2 == 0xA5) return 'E';                                                   // Ｅ
+    if (b2 == 0x8B) return '+';                                                 // ＋
+    if (b2 == 0x8D) return '-';                                                 // －
+    if (b2 == 0x8E) return '.';                                                 // ．
+    if (b2 == 0xA5) return 'E';                                                 // Ｅ
   } else if (b1 == 0xBD && b2 == 0x85) {
     return 'e';  // ｅ
   }
@@ -58,59 +58,84 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // finds out.
 struct Scan {
   bool negative = false;
-  std::uint64_t mantissa = 0;  // the digits as an integer, while they fit
-  bool mantissaExact = true;   // false when digits were beyond 19
+  std::uint64_t mantissa = 0;     // the digits as an integer, while they fit
+  bool mantissaExact = true;      // false when digits had to be left out
   long long decimalExponent = 0;  // value = mantissa × 10^decimalExponent when exact
-  long long order = 0;  // decimal exponent of the first significant digit plus one
 };
 
 constexpr std::uint64_t kMantissaLimit = 1'000'000'000'000'000'000ULL;  // 10^18
 
+// Saturates far beyond any double's exponent.
+constexpr long long kExponentLimit = 1'000'000'000;
+
 bool ScanNumber(std::string_view t, Scan& scan) {
-  std::size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) scan.negative = t[i++] == '-';
-  long long integerDigits = 0;  // after leading zeros
-  long long leadingFractionZeros = 0;
-  long long fractionDigitsKept = 0;
-  bool significant = false;
-  std::size_t digits = 0;
-  auto take = [&](char c, bool fraction) {
-    const unsigned d = static_cast<unsigned>(c - '0');
-    if (d != 0) significant = true;
-    if (scan.mantissa < kMantissaLimit) {
-      scan.mantissa = scan.mantissa * 10 + d;
-      if (fraction) ++fractionDigitsKept;
-    } else {
-      scan.mantissaExact = false;
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  if (p != end && (*p == '+' || *p == '-')) scan.negative = *p++ == '-';
+  const char* const digitsStart = p;
+  auto digits = [&](bool fraction) {
+    for (; p != end; ++p) {
+      const unsigned d = static_cast<unsigned>(*p) - '0';
+      if (d > 9) return;
+      if (scan.mantissa < kMantissaLimit) {
+        scan.mantissa = scan.mantissa * 10 + d;
+        if (fraction) --scan.decimalExponent;
+      } else {
+        scan.mantissaExact = false;
+      }
     }
   };
-  for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
-    take(t[i], false);
-    if (significant) ++integerDigits;
+  digits(false);
+  std::size_t count = static_cast<std::size_t>(p - digitsStart);
+  if (p != end && *p == '.') {
+    ++p;
+    const char* const fractionStart = p;
+    digits(true);
+    count += static_cast<std::size_t>(p - fractionStart);
   }
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
-      if (!significant && t[i] == '0') ++leadingFractionZeros;
-      take(t[i], true);
-    }
-  }
-  if (digits == 0) return false;
-  long long exponent = 0;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
+  if (count == 0) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
     bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    if (i == t.size()) return false;
-    for (; i < t.size() && IsDigit(t[i]); ++i) {
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (t[i] - '0');
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end) return false;
+    long long exponent = 0;
+    for (; p != end && IsDigit(*p); ++p) {
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (*p - '0');
+    }
+    scan.decimalExponent += negative ? -exponent : exponent;
+  }
+  return p == end;
+}
+
+// Whether a number that the general conversion finds out of range is too
+// large (true) or too small: the decimal exponent of its first significant
+// digit. The text has passed ScanNumber.
+bool IsTooLarge(std::string_view t) {
+  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  long long position = 0;  // exponent of the first significant digit, plus one
+  bool found = false;
+  long long integerDigits = 0;
+  for (; i < t.size() && IsDigit(t[i]); ++i) {
+    if (t[i] != '0') found = true;
+    if (found) ++integerDigits;
+  }
+  position = integerDigits;
+  if (!found && i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] == '0'; ++i) --position;
+  }
+  while (i < t.size() && t[i] != 'e' && t[i] != 'E') ++i;
+  long long exponent = 0;
+  if (i < t.size()) {
+    ++i;
+    const bool negative = t[i] == '-';
+    if (t[i] == '+' || t[i] == '-') ++i;
+    for (; i < t.size(); ++i) {
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (t[i] - '0');
     }
     if (negative) exponent = -exponent;
   }
-  if (i != t.size()) return false;
-  scan.decimalExponent = exponent - fractionDigitsKept;
-  scan.order = (integerDigits > 0 ? integerDigits : -leadingFractionZeros) + exponent;
-  return true;
+  return position + exponent > 0;
 }
 
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -151,8 +176,8 @@ DataValue ReadDataValue(std::string_view field) {
   if (scan.mantissaExact && scan.mantissa <= kExactIntegers && scan.decimalExponent >= -22 &&
       scan.decimalExponent <= 22) {
     const double m = static_cast<double>(scan.mantissa);
-    double value = scan.decimalExponent >= 0 ? m * kPowersOfTen[scan.decimalExponent]
-                                             : m / kPowersOfTen[-scan.decimalExponent];
+    double value =
+        scan.decimalExponent >= 0 ? m * kPowersOfTen[scan.decimalExponent] : m / kPowersOfTen[-scan.decimalExponent];
     if (scan.negative) value = -value;
     return {DataValueStatus::Number, value};
   }
@@ -161,7 +186,7 @@ DataValue ReadDataValue(std::string_view field) {
   double value = 0;
   const auto result = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    if (scan.order > 0) return {DataValueStatus::OutOfRange, 0};
+    if (IsTooLarge(field)) return {DataValueStatus::OutOfRange, 0};
     return {DataValueStatus::Number, scan.negative ? -0.0 : 0.0};
   }
   if (result.ec != std::errc() || result.ptr != field.data() + field.size()) {

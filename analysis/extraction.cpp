@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <cstddef>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/data_value.h"
@@ -93,8 +93,7 @@ class RowConverter {
            " 行目）";
   }
 
-  std::string Problem(int i, bool missing, std::size_t present, std::string_view text,
-                      DataValueStatus status) const {
+  std::string Problem(int i, bool missing, std::size_t present, std::string_view text, DataValueStatus status) const {
     const std::string variable = "変数「" + data_.m_varNames[i] + "」";
     if (missing && present == 0) return "は空行のため、" + variable + "の値がありません。";
     if (missing) {
@@ -206,8 +205,9 @@ class RowPipeline {
 };
 
 [[noreturn]] void FailMissingFile(const DataSet& data) {
-  throw StageFailure("データファイル「" + data.m_dataFile +
-                     "」を読み込めません。読み込んだ後に削除、移動または変更された可能性があります。ファイルを開き直してください。");
+  throw StageFailure(
+      "データファイル「" + data.m_dataFile +
+      "」を読み込めません。読み込んだ後に削除、移動または変更された可能性があります。ファイルを開き直してください。");
 }
 
 [[noreturn]] void FailShortened(const DataSet& data, int rowsFound) {

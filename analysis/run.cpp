@@ -47,7 +47,8 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
   }
   if (CountRole(data, VarRole::Dependent) == 0) {
     throw StageFailure(
-        "外的基準（従属変数）の役割を持つ変数がありません。外的基準に選んだ変数が識別名または説明変数にも選ばれていないか確認してください。");
+        "外的基準（従属変数）の役割を持つ変数がありません。外的基準に選んだ変数が識別名または説明変数にも選ばれていない"
+        "か確認してください。");
   }
   const int p = CountRole(data, VarRole::Explanatory);
   if (p == 0) throw StageFailure("説明変数が選択されていません。");
@@ -70,7 +71,9 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
   // Opening the report empties it: refuse before anything is opened when it
   // is the data file, however the path is spelt.
   if (!data.m_dataFile.empty() && platform::SameFile(reportPath, data.m_dataFile)) {
-    warn("レポートファイルにデータファイル自身が指定されています。データファイルを上書きしないよう、別のファイル名を指定してください。");
+    warn(
+        "レポートファイルにデータファイル自身が指定されています。データファイルを上書きしないよう、別のファイル名を指定"
+        "してください。");
     return RunOutcome::None;
   }
 
@@ -104,7 +107,9 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
   }
 
   if (!report.Close()) {
-    warn("レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。レポートは完全には書き込まれていません。");
+    warn(
+        "レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。レポートは完全には書き込"
+        "まれていません。");
     return RunOutcome::Incomplete;
   }
   return RunOutcome::Complete;

@@ -5,27 +5,63 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mra {
 
-// A dense matrix indexed (first, second), both from 0.
+// A dense matrix indexed (first, second), both from 0, filled with zeros.
+// The storage comes from calloc: a large matrix then gets pages that the
+// system zeroes on first use, by whichever thread fills them, instead of
+// being cleared up front.
 class Matrix {
  public:
   Matrix() = default;
-  Matrix(std::size_t rows, std::size_t cols) : cols_(cols), data_(rows * cols, 0.0) {}
+  Matrix(std::size_t rows, std::size_t cols) : rows_(rows), cols_(cols), data_(Allocate(rows * cols)) {}
+  Matrix(const Matrix& other) : Matrix(other.rows_, other.cols_) {
+    if (Size() != 0) std::memcpy(data_.get(), other.data_.get(), Size() * sizeof(double));
+  }
+  Matrix& operator=(const Matrix& other) {
+    if (this != &other) *this = Matrix(other);
+    return *this;
+  }
+  Matrix(Matrix&& other) noexcept
+      : rows_(std::exchange(other.rows_, 0)), cols_(std::exchange(other.cols_, 0)), data_(std::move(other.data_)) {}
+  Matrix& operator=(Matrix&& other) noexcept {
+    rows_ = std::exchange(other.rows_, 0);
+    cols_ = std::exchange(other.cols_, 0);
+    data_ = std::move(other.data_);
+    return *this;
+  }
 
-  double& operator()(std::size_t r, std::size_t c) { return data_[r * cols_ + c]; }
-  double operator()(std::size_t r, std::size_t c) const { return data_[r * cols_ + c]; }
-  double* Row(std::size_t r) { return data_.data() + r * cols_; }
-  const double* Row(std::size_t r) const { return data_.data() + r * cols_; }
-  std::size_t Rows() const { return cols_ == 0 ? 0 : data_.size() / cols_; }
+  double& operator()(std::size_t r, std::size_t c) { return data_.get()[r * cols_ + c]; }
+  double operator()(std::size_t r, std::size_t c) const { return data_.get()[r * cols_ + c]; }
+  double* Row(std::size_t r) { return data_.get() + r * cols_; }
+  const double* Row(std::size_t r) const { return data_.get() + r * cols_; }
+  std::size_t Rows() const { return rows_; }
   std::size_t Cols() const { return cols_; }
 
  private:
+  struct Free {
+    void operator()(double* p) const noexcept { std::free(p); }
+  };
+
+  static std::unique_ptr<double[], Free> Allocate(std::size_t count) {
+    if (count == 0) return nullptr;
+    auto* p = static_cast<double*>(std::calloc(count, sizeof(double)));
+    if (p == nullptr) throw std::bad_alloc();
+    return std::unique_ptr<double[], Free>(p);
+  }
+  std::size_t Size() const { return rows_ * cols_; }
+
+  std::size_t rows_ = 0;
   std::size_t cols_ = 0;
-  std::vector<double> data_;
+  std::unique_ptr<double[], Free> data_;
 };
 
 struct AnalysisWorkspace {

@@ -170,7 +170,9 @@ int ResolveVariable(const std::string& var, const DataSet& data) {
   return matches[0];
 }
 
-std::string Named(const DataSet& data, int i) { return "変数「" + data.m_varNames[i] + "」（#" + std::to_string(i) + "）"; }
+std::string Named(const DataSet& data, int i) {
+  return "変数「" + data.m_varNames[i] + "」（#" + std::to_string(i) + "）";
+}
 
 // Assigns the roles as the dialog does: dependent, identifier, explanatory.
 void AssignRoles(const Options& o, DataSet& data) {

@@ -9,9 +9,9 @@ set(CMAKE_C_COMPILER ${MRA_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MRA_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${MRA_MINGW_TRIPLE}-windres)
 
-# Libraries and packages come from the MinGW sysroot or from a prefix named by
-# the caller (GTest_DIR, CMAKE_PREFIX_PATH inside CMAKE_FIND_ROOT_PATH), never
-# from the build machine's own /usr; programs (the code generators) do.
+# Libraries and packages come from the MinGW sysroot or from a package folder
+# named directly (GTest_DIR=<prefix>/lib/cmake/GTest), never from the build
+# machine's own /usr; programs (the code generators) do.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${MRA_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

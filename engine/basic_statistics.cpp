@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "engine/parallel.h"
 #include "engine/stage_failure.h"
+#include "engine/vector_clones.h"
 #include "report/number_text.h"
 
 namespace mra {
@@ -27,13 +28,13 @@ struct RowBlock {
   std::vector<double> deviationSums, minimum, maximum;
 };
 
-void AccumulateRow(double* __restrict sums, const double* __restrict deviations, double d, int count) {
+inline void AccumulateRow(double* __restrict sums, const double* __restrict deviations, double d, int count) {
   // The same operations as (x(s, w) - shift(w)) * d + cov(v, w), one cell
   // after the other; vectorizing it changes no rounding.
   for (int k = 0; k < count; ++k) sums[k] = deviations[k] * d + sums[k];
 }
 
-void Accumulate(const AnalysisWorkspace& ws, int n, int sampleCount, RowBlock& block) {
+MRA_VECTOR_CLONES void Accumulate(const AnalysisWorkspace& ws, int n, int sampleCount, RowBlock& block) {
   const int rows = block.last - block.first + 1;
   std::size_t cells = 0;
   for (int v = block.first; v <= block.last; ++v) cells += static_cast<std::size_t>(n - v + 1);
@@ -147,13 +148,13 @@ void CheckBasicStatistics(const AnalysisWorkspace& ws) {
   for (int v = 1; v <= n; ++v) {
     const char* role = v == 1 ? "外的基準 " : "説明変数 ";
     if (!Finite(ws.mean[v]) || !Finite(ws.variance[v])) {
-      throw StageFailure(Join(role, VariableText(ws, v),
-                              " の平均または分散が数値の範囲を超えたため、分析できません。値の大きさを確認してください。"));
+      throw StageFailure(
+          Join(role, VariableText(ws, v),
+               " の平均または分散が数値の範囲を超えたため、分析できません。値の大きさを確認してください。"));
     }
     if (ws.variance[v] <= 0) {
-      const char* cause = ws.minimum[v] == ws.maximum[v]
-                                    ? "の値がすべて等しく、分散が 0 "
-                                    : "の値の違いが小さすぎて、計算した分散が 0 以下";
+      const char* cause = ws.minimum[v] == ws.maximum[v] ? "の値がすべて等しく、分散が 0 "
+                                                         : "の値の違いが小さすぎて、計算した分散が 0 以下";
       throw StageFailure(Join(role, VariableText(ws, v), " ", cause,
                               "のため、相関係数を求められません。この変数を外して分析してください。"));
     }
@@ -164,8 +165,9 @@ void CheckBasicStatistics(const AnalysisWorkspace& ws) {
       // turn a correlation into 0 or infinity.
       const double scale = ws.stdDev[w] * ws.stdDev[v];
       if (!Finite(ws.cov(v, w)) || !Finite(ws.corr(v, w)) || !Finite(scale) || scale == 0) {
-        throw StageFailure(Join("変数 ", VariableText(ws, v), " と ", VariableText(ws, w),
-                                " の共分散または相関係数が数値の範囲を超えたため、分析できません。値の大きさを確認してください。"));
+        throw StageFailure(
+            Join("変数 ", VariableText(ws, v), " と ", VariableText(ws, w),
+                 " の共分散または相関係数が数値の範囲を超えたため、分析できません。値の大きさを確認してください。"));
       }
     }
   }

@@ -42,9 +42,10 @@ RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int
   r.e = corr(y, y);
   const double e = r.e;
   if (!(e > 0)) {
-    throw StageFailure(Join("回帰が完全に当てはまっている（残差平方和が 0 以下の）ため、",
-                            "AIC、分散比、標準誤差などを求められません。外的基準が説明変数から正確に決まっていないか確認してください。",
-                            kIncompleteNote));
+    throw StageFailure(Join(
+        "回帰が完全に当てはまっている（残差平方和が 0 以下の）ため、",
+        "AIC、分散比、標準誤差などを求められません。外的基準が説明変数から正確に決まっていないか確認してください。",
+        kIncompleteNote));
   }
   r.vy = ws.variance[y];
   const double vy = r.vy;
@@ -128,7 +129,8 @@ void WriteRegressionResults(AnalysisWorkspace& ws, std::int16_t sampleCount, Rep
                       PatternText(r.MSE, "########.##")));
   report.PutLine(Join("全体,", LeadingBlankText(N - 1), ",", PatternText(r.SST, "########.##")));
   report.PutBlankLine();
-  report.PutLine("No,回帰係数(Beta),標準回帰係数,偏相関係数,回帰係数の標準誤差,標準回帰係数の標準誤差,回帰係数の検定のF値");
+  report.PutLine(
+      "No,回帰係数(Beta),標準回帰係数,偏相関係数,回帰係数の標準誤差,標準回帰係数の標準誤差,回帰係数の検定のF値");
   for (int s = 1; s <= p; ++s) {
     const CoefficientResult& row = r.rows[s];
     report.PutText(Join("X(", LeadingBlankText(row.j), ")"));

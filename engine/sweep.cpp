@@ -1,11 +1,16 @@
 #include "engine/sweep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/join.h"
 #include "engine/messages.h"
 #include "engine/stage_failure.h"
+#include "engine/vector_clones.h"
 #include "report/number_text.h"
 
 namespace mra {
@@ -35,6 +40,46 @@ int SlotOf(const AnalysisWorkspace& ws, int k) {
   throw StageFailure(Join(what, "この変数を外して分析してください。", kIncompleteNote));
 }
 
+// corr(r, c) - (corr(k, c) × corr(r, k)) / d for the columns first..last.
+MRA_VECTOR_CLONES void EliminateRange(double* __restrict row, const double* __restrict pivotRow, double rk, double d,
+                                      int first, int last) {
+  for (int c = first; c <= last; ++c) row[c] = row[c] - (pivotRow[c] * rk) / d;
+}
+
+// True when no value is infinite or NaN: the exponent bits are not all set.
+// Written on the bit patterns so that the loop vectorizes.
+bool AllFinite(const double* values, int first, int last) {
+  std::uint64_t bad = 0;
+  constexpr std::uint64_t kExponent = 0x7FF0000000000000ULL;
+  for (int c = first; c <= last; ++c) {
+    std::uint64_t bits;
+    std::memcpy(&bits, values + c, sizeof bits);
+    bad |= static_cast<std::uint64_t>((bits & kExponent) == kExponent);
+  }
+  return bad == 0;
+}
+
+struct Run {
+  int first, last;
+};
+
+// The model indices of order(0..p) other than k as runs of consecutive
+// indices; BuildVariableOrder's list gives two, one on each side of k.
+std::vector<Run> ColumnRuns(const AnalysisWorkspace& ws, int k) {
+  std::vector<int> indices(ws.order.begin(), ws.order.begin() + ws.explCount + 1);
+  std::sort(indices.begin(), indices.end());
+  std::vector<Run> runs;
+  for (int c : indices) {
+    if (c == k) continue;
+    if (!runs.empty() && runs.back().last + 1 == c) {
+      runs.back().last = c;
+    } else {
+      runs.push_back({c, c});
+    }
+  }
+  return runs;
+}
+
 }  // namespace
 
 void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report) {
@@ -51,17 +96,16 @@ void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report) {
   }
   if (d == 0) FailCollinear(ws, k, false);
 
+  // Elimination. The pivot row and column are not written here, so the
+  // elements may be updated in any order: row by row, in runs of columns.
+  const std::vector<Run> runs = ColumnRuns(ws, k);
+  const double* pivotRow = corr.Row(k);
   for (int i = 0; i <= p; ++i) {
     const int r = order[i];
     if (r == k) continue;
     double* row = corr.Row(r);
-    const double* pivotRow = corr.Row(k);
     const double rk = row[k];
-    for (int j = 0; j <= p; ++j) {
-      const int c = order[j];
-      if (c == k) continue;
-      row[c] = row[c] - (pivotRow[c] * rk) / d;
-    }
+    for (const Run& run : runs) EliminateRange(row, pivotRow, rk, d, run.first, run.last);
   }
   for (int i = 0; i <= p; ++i) {
     const int r = order[i];
@@ -70,11 +114,13 @@ void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report) {
   }
   corr(k, k) = 1 / d;
 
-  for (int i = 0; i <= p; ++i) {
-    for (int j = 0; j <= p; ++j) {
-      if (!std::isfinite(corr(order[i], order[j]))) FailCollinear(ws, k, true);
-    }
+  bool finite = true;
+  for (int i = 0; i <= p && finite; ++i) {
+    const double* row = corr.Row(order[i]);
+    finite = AllFinite(row, k, k);
+    for (const Run& run : runs) finite = finite && AllFinite(row, run.first, run.last);
   }
+  if (!finite) FailCollinear(ws, k, true);
 }
 
 }  // namespace mra

@@ -18,13 +18,12 @@
 #include "platform/utf8.h"
 
 // A failed property aborts, so libFuzzer saves the input as a crash.
-#define MRA_FUZZ_CHECK(condition, what)                                                     \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "property failed: %s\n  %s (%s:%d)\n", what, #condition, __FILE__, \
-                   __LINE__);                                                               \
-      std::abort();                                                                         \
-    }                                                                                       \
+#define MRA_FUZZ_CHECK(condition, what)                                                                  \
+  do {                                                                                                   \
+    if (!(condition)) {                                                                                  \
+      std::fprintf(stderr, "property failed: %s\n  %s (%s:%d)\n", what, #condition, __FILE__, __LINE__); \
+      std::abort();                                                                                      \
+    }                                                                                                    \
   } while (false)
 
 namespace mra::fuzz {
@@ -44,8 +43,7 @@ inline std::string AsCoreText(std::string_view bytes) {
 // when the process ends normally.
 class ScratchDir {
  public:
-  ScratchDir()
-      : path_(std::filesystem::temp_directory_path() / ("mra-fuzz-" + std::to_string(::getpid()))) {
+  ScratchDir() : path_(std::filesystem::temp_directory_path() / ("mra-fuzz-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {

@@ -115,8 +115,7 @@ bool IsLeadingBlankNumber(std::string_view t) {
 
 void CheckReport(const std::string& bytes, bool complete, int sampleCount, const std::set<std::string>& nameCells) {
   MRA_FUZZ_CHECK(!bytes.empty(), "a report was written");
-  MRA_FUZZ_CHECK(bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0,
-                 "the report ends with CR LF");
+  MRA_FUZZ_CHECK(bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0, "the report ends with CR LF");
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -135,7 +134,10 @@ void CheckReport(const std::string& bytes, bool complete, int sampleCount, const
   std::vector<std::size_t> warnings;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    std::size_t* marker = line == kModel ? &model : line == kResults ? &results : line == kEstimates ? &estimates : nullptr;
+    std::size_t* marker = line == kModel       ? &model
+                          : line == kResults   ? &results
+                          : line == kEstimates ? &estimates
+                                               : nullptr;
     if (marker != nullptr) {
       MRA_FUZZ_CHECK(*marker == 0, "each section appears once");
       MRA_FUZZ_CHECK(lines[i - 1].empty(), "an empty line comes before a section");
@@ -164,8 +166,7 @@ void CheckReport(const std::string& bytes, bool complete, int sampleCount, const
   bool countFound = false;
   for (std::size_t i = 1; i < model; ++i) countFound = countFound || lines[i] == count;
   MRA_FUZZ_CHECK(countFound, "the statistics give the sample count");
-  MRA_FUZZ_CHECK(estimates + 2 < lines.size() && lines[estimates + 1].empty() &&
-                     lines[estimates + 2] == kEstimatesHead,
+  MRA_FUZZ_CHECK(estimates + 2 < lines.size() && lines[estimates + 1].empty() && lines[estimates + 2] == kEstimatesHead,
                  "the estimates have their head line");
   MRA_FUZZ_CHECK(lines.size() == estimates + 3 + static_cast<std::size_t>(sampleCount),
                  "one estimate row per sample ends the report");
@@ -204,8 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string missingFolder = scratch.File("missing");
-  const std::string reportPath =
-      mode == 7 ? dataPath : mode == 6 ? missingFolder + "/report.csv" : scratch.File("report.csv");
+  const std::string reportPath = mode == 7   ? dataPath
+                                 : mode == 6 ? missingFolder + "/report.csv"
+                                             : scratch.File("report.csv");
   std::error_code ec;
   if (mode != 7) std::filesystem::remove(reportPath, ec);
 
@@ -214,10 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const mra::RunOutcome outcome = mra::RunAnalysis(reportPath, ds, ws, messages);
   if (std::getenv("MRA_FUZZ_VERBOSE") != nullptr) {
     static constexpr const char* kOutcomes[] = {"Complete", "Incomplete", "None"};
-    std::fprintf(stderr, "outcome %s%s%s\n", kOutcomes[static_cast<int>(outcome)], messages.messages.empty() ? "" : ": ",
+    std::fprintf(stderr, "outcome %s%s%s\n", kOutcomes[static_cast<int>(outcome)],
+                 messages.messages.empty() ? "" : ": ",
                  messages.messages.empty() ? "" : messages.messages[0].text.c_str());
   }
-  if (mode == 6 || mode == 7) MRA_FUZZ_CHECK(outcome == mra::RunOutcome::None, "no report at a path that cannot take one");
+  if (mode == 6 || mode == 7)
+    MRA_FUZZ_CHECK(outcome == mra::RunOutcome::None, "no report at a path that cannot take one");
 
   if (outcome == mra::RunOutcome::None) {
     MRA_FUZZ_CHECK(messages.messages.size() == 1, "a run without report says why");

@@ -31,7 +31,8 @@ std::wstring Widen(std::string_view utf8) {
 std::string Narrow(std::wstring_view wide) {
   std::string out;
   if (wide.empty()) return out;
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   out.resize(static_cast<std::size_t>(n));
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
@@ -89,10 +90,10 @@ std::string Utf8ToCp932(std::string_view text) {
     const std::wstring wide = Widen(text.substr(start, pos - start));
     char buf[8] = {};
     BOOL usedDefault = FALSE;
-    const int n = cp == utf8::kReplacement || wide.size() != 1
-                      ? 0
-                      : WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide.data(), 1, buf, sizeof buf, nullptr,
-                                            &usedDefault);
+    const int n =
+        cp == utf8::kReplacement || wide.size() != 1
+            ? 0
+            : WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide.data(), 1, buf, sizeof buf, nullptr, &usedDefault);
     // Only a character that comes back unchanged counts as representable
     // (the same rule as the POSIX build, whatever the system's tables hold).
     const std::string_view encoded(buf, n > 0 ? static_cast<std::size_t>(n) : 0);

@@ -30,7 +30,10 @@ class NoTable : public mra::DataTable {
 
 class CountingMessages : public mra::MessageSink {
  public:
-  void ShowMessage(const std::string& text, const std::string&, mra::MessageIcon) override { last = text; ++count; }
+  void ShowMessage(const std::string& text, const std::string&, mra::MessageIcon) override {
+    last = text;
+    ++count;
+  }
   int count = 0;
   std::string last;
 };

@@ -1,12 +1,12 @@
+#include "analysis/data_value.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
-
-#include "analysis/data_value.h"
 
 namespace mra {
 namespace {
@@ -40,16 +40,15 @@ constexpr auto kRange = DataValueStatus::OutOfRange;
 // Every example of the header comment, then the edges around them.
 INSTANTIATE_TEST_SUITE_P(
     HeaderExamples, ReadDataValueTest,
-    ::testing::Values(ValueCase{"plain", "1.5", kNumber, 1.5}, ValueCase{"blanks_and_sign", " -3 ", kNumber, -3},
-                      ValueCase{"no_integer_digits", ".5", kNumber, 0.5}, ValueCase{"no_fraction_digits", "5.", kNumber, 5},
-                      ValueCase{"exponent_with_sign", "1.5E+3", kNumber, 1500},
-                      ValueCase{"small_exponent", "2e-4", kNumber, 2e-4},
-                      ValueCase{"full_width_decimal", "１２．５", kNumber, 12.5},
-                      ValueCase{"full_width_minus", "－３", kNumber, -3}, ValueCase{"plus_sign", "+7", kNumber, 7},
-                      ValueCase{"empty", "", kEmpty, 0}, ValueCase{"quoted", "\"3\"", kNaN, 0},
-                      ValueCase{"digit_grouping", "1,000", kNaN, 0}, ValueCase{"infinity", "inf", kNaN, 0},
-                      ValueCase{"hexadecimal", "0x10", kNaN, 0}, ValueCase{"overflow", "1e400", kRange, 0},
-                      ValueCase{"underflow_to_zero", "1e-400", kNumber, 0}),
+    ::testing::Values(
+        ValueCase{"plain", "1.5", kNumber, 1.5}, ValueCase{"blanks_and_sign", " -3 ", kNumber, -3},
+        ValueCase{"no_integer_digits", ".5", kNumber, 0.5}, ValueCase{"no_fraction_digits", "5.", kNumber, 5},
+        ValueCase{"exponent_with_sign", "1.5E+3", kNumber, 1500}, ValueCase{"small_exponent", "2e-4", kNumber, 2e-4},
+        ValueCase{"full_width_decimal", "１２．５", kNumber, 12.5}, ValueCase{"full_width_minus", "－３", kNumber, -3},
+        ValueCase{"plus_sign", "+7", kNumber, 7}, ValueCase{"empty", "", kEmpty, 0},
+        ValueCase{"quoted", "\"3\"", kNaN, 0}, ValueCase{"digit_grouping", "1,000", kNaN, 0},
+        ValueCase{"infinity", "inf", kNaN, 0}, ValueCase{"hexadecimal", "0x10", kNaN, 0},
+        ValueCase{"overflow", "1e400", kRange, 0}, ValueCase{"underflow_to_zero", "1e-400", kNumber, 0}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,12 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValueCase{"integer", "42", kNumber, 42}, ValueCase{"negative_zero", "-0", kNumber, -0.0},
         ValueCase{"leading_zeros", "007.50", kNumber, 7.5}, ValueCase{"tab_around", "\t2.25\t", kNumber, 2.25},
-        ValueCase{"ideographic_space_around", "\xE3\x80\x80" "8\xE3\x80\x80", kNumber, 8},
+        ValueCase{"ideographic_space_around",
+                  "\xE3\x80\x80"
+                  "8\xE3\x80\x80",
+                  kNumber, 8},
         ValueCase{"only_blanks", " \t\xE3\x80\x80", kEmpty, 0}, ValueCase{"lower_e", "3e2", kNumber, 300},
         ValueCase{"negative_exponent_upper", "-2.5E-1", kNumber, -0.25},
         ValueCase{"full_width_plus_and_exponent", "＋１Ｅ２", kNumber, 100},
-        ValueCase{"full_width_lower_e", "２ｅ－１", kNumber, 0.2},
-        ValueCase{"mixed_widths", "1２.５", kNumber, 12.5},
+        ValueCase{"full_width_lower_e", "２ｅ－１", kNumber, 0.2}, ValueCase{"mixed_widths", "1２.５", kNumber, 12.5},
         ValueCase{"subnormal", "4.9e-324", kNumber, std::numeric_limits<double>::denorm_min()},
         ValueCase{"largest", "1.7976931348623157e308", kNumber, std::numeric_limits<double>::max()},
         ValueCase{"negative_overflow", "-1e309", kRange, 0},
@@ -77,8 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"infinity_word", "Infinity", kNaN, 0}, ValueCase{"comma_decimal", "1,5", kNaN, 0},
         ValueCase{"trailing_text", "12kg", kNaN, 0}, ValueCase{"currency", "¥100", kNaN, 0},
         ValueCase{"percent", "50%", kNaN, 0}, ValueCase{"full_width_comma", "1，000", kNaN, 0},
-        ValueCase{"minus_sign_u2212", "\xE2\x88\x92" "3", kNaN, 0}, ValueCase{"japanese_text", "なし", kNaN, 0},
-        ValueCase{"trailing_nul", std::string("3\0", 2), kNaN, 0}, ValueCase{"d_exponent", "1d5", kNaN, 0}),
+        ValueCase{"minus_sign_u2212",
+                  "\xE2\x88\x92"
+                  "3",
+                  kNaN, 0},
+        ValueCase{"japanese_text", "なし", kNaN, 0}, ValueCase{"trailing_nul", std::string("3\0", 2), kNaN, 0},
+        ValueCase{"d_exponent", "1d5", kNaN, 0}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
 
 }  // namespace
@@ -100,7 +105,7 @@ TEST(ReadDataValue, RoundsLikeTheGeneralConversion) {
       if (d == point) text += '.';
       text += static_cast<char>('0' + random() % 10);
     }
-    if (random() % 2 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    if (random() % 2 == 0) text.append("e").append(std::to_string(static_cast<int>(random() % 61) - 30));
     double expected = 0;
     std::from_chars(text.data(), text.data() + text.size(), expected);
     const DataValue v = ReadDataValue(text);

@@ -1,9 +1,10 @@
+#include "analysis/extraction.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "analysis/extraction.h"
 #include "engine/stage_failure.h"
 #include "testing_data.h"
 
@@ -154,8 +155,8 @@ TEST_F(ExtractionTest, FirstBadRowIsNamedWhateverPieceFindsItFirst) {
 
 struct FieldCase {
   std::string name;
-  std::string row;       // the second data row of a file with variables id, y, x
-  std::string message;   // the whole message
+  std::string row;      // the second data row of a file with variables id, y, x
+  std::string message;  // the whole message
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
@@ -171,16 +172,22 @@ TEST_P(BadField, IsNamedWithRowLineVariableAndText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadField,
     ::testing::Values(
-        FieldCase{"empty_field", "b,3,", "データの 2 行目（ファイルの 7 行目）には項目が 2 個しかなく、3 番目の変数「広告費」の値がありません。"},
+        FieldCase{
+            "empty_field", "b,3,",
+            "データの 2 行目（ファイルの 7 行目）には項目が 2 個しかなく、3 番目の変数「広告費」の値がありません。"},
         FieldCase{"empty_middle_field", "b,,4", "データの 2 行目（ファイルの 7 行目）の変数「y」の値が空欄です。"},
         FieldCase{"blank_field", "b,3,  ", "データの 2 行目（ファイルの 7 行目）の変数「広告費」の値が空欄です。"},
         FieldCase{"quoted_number", "b,\"3\",4",
-                  "データの 2 行目（ファイルの 7 行目）の変数「y」の値「\"3\"」は数値ではありません。数値を引用符（\"）で囲まないでください。"},
-        FieldCase{"text", "b,3,なし", "データの 2 行目（ファイルの 7 行目）の変数「広告費」の値「なし」は数値ではありません。"},
-        FieldCase{"short_row", "b", "データの 2 行目（ファイルの 7 行目）には項目が 1 個しかなく、2 番目の変数「y」の値がありません。"},
+                  "データの 2 行目（ファイルの 7 "
+                  "行目）の変数「y」の値「\"3\"」は数値ではありません。数値を引用符（\"）で囲まないでください。"},
+        FieldCase{"text", "b,3,なし",
+                  "データの 2 行目（ファイルの 7 行目）の変数「広告費」の値「なし」は数値ではありません。"},
+        FieldCase{"short_row", "b",
+                  "データの 2 行目（ファイルの 7 行目）には項目が 1 個しかなく、2 番目の変数「y」の値がありません。"},
         FieldCase{"empty_line", "", "データの 2 行目（ファイルの 7 行目）は空行のため、変数「y」の値がありません。"},
-        FieldCase{"out_of_range", "b,3,1e999",
-                  "データの 2 行目（ファイルの 7 行目）の変数「広告費」の値「1e999」は、扱える数値の範囲を超えています。"},
+        FieldCase{
+            "out_of_range", "b,3,1e999",
+            "データの 2 行目（ファイルの 7 行目）の変数「広告費」の値「1e999」は、扱える数値の範囲を超えています。"},
         FieldCase{"long_text_is_cut", "b,3," + std::string(50, 'x'),
                   "データの 2 行目（ファイルの 7 行目）の変数「広告費」の値「" + std::string(40, 'x') +
                       "…」は数値ではありません。"}),

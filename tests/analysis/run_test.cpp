@@ -1,3 +1,5 @@
+#include "analysis/run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/run.h"
-#include "testing_data.h"
 #include "../engine/testing_report.h"
+#include "testing_data.h"
 
 namespace mra {
 namespace {
@@ -29,10 +30,13 @@ constexpr VarRole kExpl = VarRole::Explanatory;
 constexpr VarRole kDep = VarRole::Dependent;
 constexpr VarRole kId = VarRole::Identifier;
 
-// The number of files this process holds open.
+// The number of files this process holds open, where the system tells it
+// (Linux); elsewhere 0, and the check passes trivially.
 int OpenFiles() {
   int count = 0;
+#ifdef __linux__
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+#endif
   return count;
 }
 
@@ -85,7 +89,8 @@ TEST_F(RunTest, CompleteRunWritesTheFiveSectionsInOrder) {
       heads.push_back(l);
     }
   }
-  EXPECT_EQ(heads, (std::vector<std::string>{"重回帰分析（単純版）　分析結果", "推計モデル", "重回帰分析　計算結果", "推計"}));
+  EXPECT_EQ(heads,
+            (std::vector<std::string>{"重回帰分析（単純版）　分析結果", "推計モデル", "重回帰分析　計算結果", "推計"}));
   // Statistics 15 + 3n lines, model 6, results 18 + p, estimates 4 + N.
   ASSERT_EQ(lines.size(), 24u + 6u + 20u + 10u);
   EXPECT_EQ(lines[24], "");
@@ -100,12 +105,33 @@ TEST_F(RunTest, ThreeSampleRunBeginsWithTheStatisticsSection) {
   EXPECT_EQ(Run(), RunOutcome::Complete);
   const std::vector<std::string> lines = ReportLines(reportPath);
   const std::vector<std::string> head(lines.begin(), lines.begin() + 27);
-  EXPECT_EQ(head, (std::vector<std::string>{
-                      "重回帰分析（単純版）　分析結果", "", "【基本統計量】", "", "サンプル数, 3", "",
-                      "変数,変数名,平均,分散,標準偏差,最小,最大", "x( 1),y,5.,13.,3.606,2.,9.",
-                      "x( 2),x1,3.,4.,2.,1.,5.", "", "相関係数行列", "", "var,x( 1),x( 2)", "x( 1),1.",
-                      "x( 2),.97073,1.", "", "共分散行列", "", "var,x( 1),x( 2)", "x( 1),13.", "x( 2),7.,4.", "",
-                      "推計モデル", "", "従属変数,X(1),y", "説明変数,X( 2)", ",x1"}));
+  EXPECT_EQ(head, (std::vector<std::string>{"重回帰分析（単純版）　分析結果",
+                                            "",
+                                            "【基本統計量】",
+                                            "",
+                                            "サンプル数, 3",
+                                            "",
+                                            "変数,変数名,平均,分散,標準偏差,最小,最大",
+                                            "x( 1),y,5.,13.,3.606,2.,9.",
+                                            "x( 2),x1,3.,4.,2.,1.,5.",
+                                            "",
+                                            "相関係数行列",
+                                            "",
+                                            "var,x( 1),x( 2)",
+                                            "x( 1),1.",
+                                            "x( 2),.97073,1.",
+                                            "",
+                                            "共分散行列",
+                                            "",
+                                            "var,x( 1),x( 2)",
+                                            "x( 1),13.",
+                                            "x( 2),7.,4.",
+                                            "",
+                                            "推計モデル",
+                                            "",
+                                            "従属変数,X(1),y",
+                                            "説明変数,X( 2)",
+                                            ",x1"}));
 }
 
 TEST_F(RunTest, ExistingReportIsEmptiedAndRewritten) {
@@ -119,8 +145,7 @@ TEST_F(RunTest, ExistingReportIsEmptiedAndRewritten) {
 }
 
 TEST_F(RunTest, NearlyCollinearVariablesWriteOneWarningBlockAndGoOn) {
-  Prepare({"y", "x1", "x2"},
-          {"3,1,0.9999", "5,2,2.0001", "4,2,1.9999", "8,4,4.0001", "7,3,2.9999", "9,5,5.0001"},
+  Prepare({"y", "x1", "x2"}, {"3,1,0.9999", "5,2,2.0001", "4,2,1.9999", "8,4,4.0001", "7,3,2.9999", "9,5,5.0001"},
           {kDep, kExpl, kExpl});
   EXPECT_EQ(Run(), RunOutcome::Complete);
   const std::vector<std::string> lines = ReportLines(reportPath);
@@ -152,16 +177,18 @@ TEST_F(RunTest, NearlyCollinearVariablesWriteOneWarningBlockAndGoOn) {
   EXPECT_EQ(lines[32], "");
   EXPECT_EQ(lines[33], "");
   EXPECT_EQ(lines[34], "重回帰分析　計算結果");
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("*******", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("*******", 0) == 0; }),
+            1);
   EXPECT_EQ(lines[lines.size() - 7], "No.,name,Y,Y^,残差");
 }
 
 TEST_F(RunTest, ZeroPivotKeepsTheSectionsWrittenAndItsWarning) {
   Prepare({"y", "x1", "x2"}, {"3,1,1", "5,2,2", "4,2,2", "8,4,4", "7,3,3", "9,5,5"}, {kDep, kExpl, kExpl});
   EXPECT_EQ(Run(), RunOutcome::Incomplete);
-  EXPECT_EQ(Message(),
-            "説明変数 X( 3)「x2」 は、それより前の説明変数 X( 2)「x1」 の一次結合になっています（ピボット値が 0 です）。"
-            "この変数を外して分析してください。レポートは途中までしか作成されていません。");
+  EXPECT_EQ(
+      Message(),
+      "説明変数 X( 3)「x2」 は、それより前の説明変数 X( 2)「x1」 の一次結合になっています（ピボット値が 0 です）。"
+      "この変数を外して分析してください。レポートは途中までしか作成されていません。");
   const std::vector<std::string> lines = ReportLines(reportPath);
   ASSERT_EQ(lines.size(), 24u + 6u + 3u);
   EXPECT_EQ(lines[29], ",x1,x2");
@@ -206,8 +233,11 @@ TEST_F(RunTest, ReportPathNamingTheDataFileIsRefused) {
   Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
   const std::string before = ReadBytes(dataPath);
   std::filesystem::create_directory(dir.File("sub"));
-  std::filesystem::create_symlink(dataPath, dir.File("link.csv"));
-  for (const std::string& spelling : {dataPath, dir.File("sub/../data.csv"), dir.File("./data.csv"), dir.File("link.csv")}) {
+  std::vector<std::string> spellings = {dataPath, dir.File("sub/../data.csv"), dir.File("./data.csv")};
+  std::error_code ec;
+  std::filesystem::create_symlink(dataPath, dir.File("link.csv"), ec);
+  if (!ec) spellings.push_back(dir.File("link.csv"));  // Windows may not allow links
+  for (const std::string& spelling : spellings) {
     reportPath = spelling;
     EXPECT_EQ(Run(), RunOutcome::None) << spelling;
     EXPECT_NE(Message().find("データファイル自身が指定されています"), std::string::npos) << spelling;
@@ -262,25 +292,84 @@ const std::vector<std::string> kRows = {"a,1,2", "b,3,5", "c,4,4", "d,8,9"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedBeforeTheReport,
     ::testing::Values(
-        RefusedRun{"no_dependent_variable", {"id", "y", "x"}, kRows, {kId, kId, kExpl},
-                   "外的基準（従属変数）の役割を持つ変数がありません。", nullptr},
-        RefusedRun{"no_explanatory_variable", {"id", "y", "x"}, kRows, {kId, kDep, kNone}, "説明変数が選択されていません。",
+        RefusedRun{"no_dependent_variable",
+                   {"id", "y", "x"},
+                   kRows,
+                   {kId, kId, kExpl},
+                   "外的基準（従属変数）の役割を持つ変数がありません。",
                    nullptr},
-        RefusedRun{"text_field", {"id", "y", "x"}, {"a,1,2", "b,3,five", "c,4,4"}, {kId, kDep, kExpl},
-                   "データの 2 行目（ファイルの 7 行目）の変数「x」の値「five」は数値ではありません。", nullptr},
-        RefusedRun{"empty_line", {"id", "y", "x"}, {"a,1,2", "", "c,4,4"}, {kId, kDep, kExpl},
-                   "データの 2 行目（ファイルの 7 行目）は空行のため", nullptr},
+        RefusedRun{"no_explanatory_variable",
+                   {"id", "y", "x"},
+                   kRows,
+                   {kId, kDep, kNone},
+                   "説明変数が選択されていません。",
+                   nullptr},
+        RefusedRun{"text_field",
+                   {"id", "y", "x"},
+                   {"a,1,2", "b,3,five", "c,4,4"},
+                   {kId, kDep, kExpl},
+                   "データの 2 行目（ファイルの 7 行目）の変数「x」の値「five」は数値ではありません。",
+                   nullptr},
+        RefusedRun{"empty_line",
+                   {"id", "y", "x"},
+                   {"a,1,2", "", "c,4,4"},
+                   {kId, kDep, kExpl},
+                   "データの 2 行目（ファイルの 7 行目）は空行のため",
+                   nullptr},
+        RefusedRun{"quoted_number",
+                   {"id", "y", "x"},
+                   {"a,1,2", "b,\"3\",5", "c,4,4"},
+                   {kId, kDep, kExpl},
+                   "データの 2 行目（ファイルの 7 行目）の変数「y」の値「\"3\"」は数値ではありません。",
+                   nullptr},
+        RefusedRun{"empty_field",
+                   {"id", "y", "x"},
+                   {"a,1,2", "b,,5", "c,4,4"},
+                   {kId, kDep, kExpl},
+                   "データの 2 行目（ファイルの 7 行目）の変数「y」の値が空欄です。",
+                   nullptr},
+        RefusedRun{"short_row",
+                   {"id", "y", "x"},
+                   {"a,1,2", "b,3", "c,4,4"},
+                   {kId, kDep, kExpl},
+                   "データの 2 行目（ファイルの 7 行目）には項目が 2 個しかなく、3 番目の変数「x」の値がありません。",
+                   nullptr},
         RefusedRun{"one_sample", {"id", "y", "x"}, {"a,1,2"}, {kId, kDep, kExpl}, "サンプル数が 1 です。", nullptr},
         RefusedRun{"no_sample", {"id", "y", "x"}, {}, {kId, kDep, kExpl}, "サンプル数が 0 です。", nullptr},
-        RefusedRun{"fewer_than_p_plus_2_samples", {"y", "a", "b"}, {"1,2,3", "2,5,1", "4,4,4"}, {kDep, kExpl, kExpl},
-                   "サンプル数 3 が、説明変数の数 2 に 2 を加えた 4 より少ない", nullptr},
-        RefusedRun{"constant_explanatory_variable", {"id", "y", "x"}, {"a,1,2", "b,3,2", "c,4,2"}, {kId, kDep, kExpl},
-                   "説明変数 x( 2)「x」 の値がすべて等しく、分散が 0 ", nullptr},
-        RefusedRun{"constant_dependent_variable", {"id", "y", "x"}, {"a,1,2", "b,1,3", "c,1,5"}, {kId, kDep, kExpl},
-                   "外的基準 x( 1)「y」 の値がすべて等しく", nullptr},
-        RefusedRun{"data_file_removed", {"id", "y", "x"}, kRows, {kId, kDep, kExpl}, "を読み込めません。",
+        RefusedRun{"fewer_than_p_plus_2_samples",
+                   {"y", "a", "b"},
+                   {"1,2,3", "2,5,1", "4,4,4"},
+                   {kDep, kExpl, kExpl},
+                   "サンプル数 3 が、説明変数の数 2 に 2 を加えた 4 より少ない",
+                   nullptr},
+        RefusedRun{"constant_explanatory_variable",
+                   {"id", "y", "x"},
+                   {"a,1,2", "b,3,2", "c,4,2"},
+                   {kId, kDep, kExpl},
+                   "説明変数 x( 2)「x」 の値がすべて等しく、分散が 0 ",
+                   nullptr},
+        RefusedRun{"constant_dependent_variable",
+                   {"id", "y", "x"},
+                   {"a,1,2", "b,1,3", "c,1,5"},
+                   {kId, kDep, kExpl},
+                   "外的基準 x( 1)「y」 の値がすべて等しく",
+                   nullptr},
+        RefusedRun{"variance_negative_by_rounding",
+                   {"id", "y", "x"},
+                   {"a,1,3.3000000000000007", "b,2,3.3000000000000003", "c,4,3.3000000000000003"},
+                   {kId, kDep, kExpl},
+                   "説明変数 x( 2)「x」 の値の違いが小さすぎて、計算した分散が 0 以下",
+                   nullptr},
+        RefusedRun{"data_file_removed",
+                   {"id", "y", "x"},
+                   kRows,
+                   {kId, kDep, kExpl},
+                   "を読み込めません。",
                    [](const TempDir&, const std::string& path) { std::filesystem::remove(path); }},
-        RefusedRun{"data_file_shortened", {"id", "y", "x"}, kRows, {kId, kDep, kExpl},
+        RefusedRun{"data_file_shortened",
+                   {"id", "y", "x"},
+                   kRows,
+                   {kId, kDep, kExpl},
                    "読み込んだときの 4 行より少なくなっています（現在 3 行）",
                    [](const TempDir& dir, const std::string&) {
                      dir.Write("data.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, {"a,1,2", "b,3,5", "c,4,4"})));

@@ -1,3 +1,5 @@
+#include "cli/cli.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "../analysis/testing_data.h"
 #include "../engine/testing_report.h"
-#include "cli/cli.h"
 
 namespace mra {
 namespace {
@@ -78,7 +79,8 @@ TEST_F(CliTest, RolesByNameByNumberAndInEveryOptionForm) {
       {{"-d", "売上", "-i", "店舗", "-o", report, data}, {"従属変数,X(1),売上", "説明変数,X( 2),X( 3)", ",広告,面積"}},
       {{"--dependent=#2", "--identifier", "#1", "--explanatory=#4", "--output=" + report, data},
        {"従属変数,X(1),売上", "説明変数,X( 2)", ",面積"}},
-      {{"-d#3", "-i店舗", "-e", "面積,売上", "-o" + report, data}, {"従属変数,X(1),広告", "説明変数,X( 2),X( 3)", ",売上,面積"}},
+      {{"-d#3", "-i店舗", "-e", "面積,売上", "-o" + report, data},
+       {"従属変数,X(1),広告", "説明変数,X( 2),X( 3)", ",売上,面積"}},
       {{"-d", "売上", "-i", "#1", "-e", "広告", "-e", "#4", "-o", report, "--", data},
        {"従属変数,X(1),売上", "説明変数,X( 2),X( 3)", ",広告,面積"}},
   };
@@ -124,23 +126,36 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"unknown_long_option", {"--verbose", "-o", "REPORT", "DATA"}, "不明なオプション「--verbose」です。"},
         UsageCase{"missing_output", {"DATA"}, "レポートファイルを -o で指定してください。"},
         UsageCase{"missing_data_file", {"-o", "REPORT"}, "データファイルを指定してください。"},
-        UsageCase{"two_data_files", {"-o", "REPORT", "DATA", "extra.csv"},
+        UsageCase{"two_data_files",
+                  {"-o", "REPORT", "DATA", "extra.csv"},
                   "データファイルは 1 つだけ指定してください（「extra.csv」が余分です）。"},
         UsageCase{"option_without_value", {"-o", "REPORT", "DATA", "-d"}, "オプション「-d」の値がありません。"},
-        UsageCase{"option_twice", {"-d", "#2", "-d", "#3", "-o", "REPORT", "DATA"}, "オプション「-d」が 2 回以上指定されています。"},
-        UsageCase{"empty_list_item", {"-d", "#2", "-e", "広告,", "-o", "REPORT", "DATA"}, "説明変数の指定「広告,」に空の項目があります。"},
+        UsageCase{"option_twice",
+                  {"-d", "#2", "-d", "#3", "-o", "REPORT", "DATA"},
+                  "オプション「-d」が 2 回以上指定されています。"},
+        UsageCase{"empty_list_item",
+                  {"-d", "#2", "-e", "広告,", "-o", "REPORT", "DATA"},
+                  "説明変数の指定「広告,」に空の項目があります。"},
         UsageCase{"unknown_name", {"-d", "利益", "-o", "REPORT", "DATA"}, "変数「利益」はデータファイルにありません。"},
-        UsageCase{"shared_name", {"-d", "売上", "-o", "REPORT", "DATA"},
+        UsageCase{"shared_name",
+                  {"-d", "売上", "-o", "REPORT", "DATA"},
                   "変数名「売上」の変数が複数（#2, #4）あります。#N の形で番号を指定してください。"},
-        UsageCase{"number_zero", {"-d", "#0", "-o", "REPORT", "DATA"}, "変数 #0 はありません。変数は #1 から #4 までです。"},
-        UsageCase{"number_too_large", {"-d", "#5", "-o", "REPORT", "DATA"}, "変数 #5 はありません。変数は #1 から #4 までです。"},
-        UsageCase{"dependent_and_identifier", {"-d", "#2", "-i", "#2", "-o", "REPORT", "DATA"},
+        UsageCase{
+            "number_zero", {"-d", "#0", "-o", "REPORT", "DATA"}, "変数 #0 はありません。変数は #1 から #4 までです。"},
+        UsageCase{"number_too_large",
+                  {"-d", "#5", "-o", "REPORT", "DATA"},
+                  "変数 #5 はありません。変数は #1 から #4 までです。"},
+        UsageCase{"dependent_and_identifier",
+                  {"-d", "#2", "-i", "#2", "-o", "REPORT", "DATA"},
                   "変数「売上」（#2）が外的基準と識別名の両方に指定されています。"},
-        UsageCase{"dependent_and_explanatory", {"-d", "#2", "-e", "広告,#2", "-o", "REPORT", "DATA"},
+        UsageCase{"dependent_and_explanatory",
+                  {"-d", "#2", "-e", "広告,#2", "-o", "REPORT", "DATA"},
                   "変数「売上」（#2）が外的基準と説明変数の両方に指定されています。"},
-        UsageCase{"identifier_and_explanatory", {"-d", "#2", "-i", "店舗", "-e", "店舗", "-o", "REPORT", "DATA"},
+        UsageCase{"identifier_and_explanatory",
+                  {"-d", "#2", "-i", "店舗", "-e", "店舗", "-o", "REPORT", "DATA"},
                   "変数「店舗」（#1）が識別名と説明変数の両方に指定されています。"},
-        UsageCase{"explanatory_twice", {"-d", "#2", "-e", "広告,#3", "-o", "REPORT", "DATA"},
+        UsageCase{"explanatory_twice",
+                  {"-d", "#2", "-e", "広告,#3", "-o", "REPORT", "DATA"},
                   "変数「広告」（#3）が説明変数に 2 回指定されています。"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
@@ -152,7 +167,9 @@ TEST_F(CliTest, NoExplanatoryVariableLeftIsAUsageError) {
 
 TEST_F(CliTest, UnloadableDataFileExitsWithOneAndTheLoadersMessage) {
   EXPECT_EQ(Run({"-o", report, dir.File("missing.csv")}), 1);
-  EXPECT_EQ(err.str().rfind("ファイルの読み込みエラー: ファイル「" + dir.File("missing.csv") + "」を開けませんでした。", 0), 0u)
+  EXPECT_EQ(
+      err.str().rfind("ファイルの読み込みエラー: ファイル「" + dir.File("missing.csv") + "」を開けませんでした。", 0),
+      0u)
       << err.str();
   const std::string bad = dir.Write("bad.csv", "3\r\n");
   EXPECT_EQ(Run({"-o", report, bad}), 1);

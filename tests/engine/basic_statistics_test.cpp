@@ -1,3 +1,5 @@
+#include "engine/basic_statistics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/basic_statistics.h"
 #include "engine/stage_failure.h"
 #include "testing_report.h"
 
@@ -95,7 +96,8 @@ TEST(ComputeBasicStatistics, ExtremesUseStrictComparisonsOverRawValues) {
 }
 
 TEST(ComputeBasicStatistics, MatricesAreBitForBitSymmetric) {
-  AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{0.1, 0.7, 0.35, 1.9}, {3.3, 1.1, 2.2, 9.9}, {1e-3, 5, 2, 7}});
+  AnalysisWorkspace ws =
+      ModelWorkspace({"y", "a", "b"}, {{0.1, 0.7, 0.35, 1.9}, {3.3, 1.1, 2.2, 9.9}, {1e-3, 5, 2, 7}});
   ComputeBasicStatistics(ws, 4);
   for (int v = 1; v <= 3; ++v) {
     for (int w = v; w <= 3; ++w) {
@@ -228,11 +230,18 @@ TEST_P(CheckBasicStatisticsRefuses, NamingTheVariable) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckBasicStatisticsRefuses,
     ::testing::Values(
-        RefusedCase{"constant_explanatory", {1, 2, 3}, {4, 4, 4}, "説明変数 x( 2)「広告」 の値がすべて等しく、分散が 0 "},
+        RefusedCase{
+            "constant_explanatory", {1, 2, 3}, {4, 4, 4}, "説明変数 x( 2)「広告」 の値がすべて等しく、分散が 0 "},
         RefusedCase{"constant_dependent", {5, 5, 5, 5}, {1, 2, 3, 4}, "外的基準 x( 1)「売上」 の値がすべて等しく"},
         // Values one step apart in their last bit: the rounded variance is not positive.
-        RefusedCase{"variance_rounded_to_zero", {1, 2, 3}, {3.3000000000000007, 3.3000000000000003, 3.3000000000000003}, "x( 2)「広告」 の値の違いが小さすぎて"},
-        RefusedCase{"overflowing_variance", {1, 2, 3}, {1e300, -1e300, 1e300}, "x( 2)「広告」 の平均または分散が数値の範囲を超えた"}),
+        RefusedCase{"variance_rounded_to_zero",
+                    {1, 2, 3},
+                    {3.3000000000000007, 3.3000000000000003, 3.3000000000000003},
+                    "x( 2)「広告」 の値の違いが小さすぎて"},
+        RefusedCase{"overflowing_variance",
+                    {1, 2, 3},
+                    {1e300, -1e300, 1e300},
+                    "x( 2)「広告」 の平均または分散が数値の範囲を超えた"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(CheckBasicStatistics, AcceptsOrdinaryData) {

@@ -1,3 +1,5 @@
+#include "engine/estimates.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -5,10 +7,10 @@
 #include <vector>
 
 #include "engine/basic_statistics.h"
-#include "engine/estimates.h"
 #include "engine/model_section.h"
 #include "engine/regression_results.h"
 #include "engine/stage_failure.h"
+#include "report/number_text.h"
 #include "testing_report.h"
 
 namespace mra {
@@ -85,6 +87,30 @@ TEST_F(EstimatesTest, ObservedValueKeepsTheFormOfTheDouble) {
   const std::vector<std::string> lines = Written();
   EXPECT_EQ(lines[4], " 1,, .5, .5, 0");
   EXPECT_EQ(lines[5], " 2,, 3, 1, 2");
+}
+
+TEST_F(EstimatesTest, ManySamplesAreWrittenInSampleOrder) {
+  // More samples than one piece of work, so that several threads make lines.
+  const int N = 5000;
+  std::vector<double> y(N), x(N);
+  std::vector<std::string> names(N);
+  for (int s = 0; s < N; ++s) {
+    x[s] = s * 0.37;
+    y[s] = 1.0 / (s + 1);
+    names[s] = std::string("n").append(std::to_string(s + 1));
+  }
+  AnalysisWorkspace ws = ModelWorkspace({"y", "x"}, {y, x}, names);
+  BuildVariableOrder(ws);
+  ws.coef = {0.125, -0.75, 0};
+  WriteEstimates(ws, N, report);
+  const std::vector<std::string> lines = Written();
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(N) + 4);
+  for (int s = 1; s <= N; ++s) {
+    const double fitted = 0.125 + x[s - 1] * -0.75;
+    const std::string expected = LeadingBlankText(s) + "," + names[s - 1] + "," + LeadingBlankText(y[s - 1]) + "," +
+                                 LeadingBlankText(fitted) + "," + LeadingBlankText(y[s - 1] - fitted);
+    ASSERT_EQ(lines[3 + s], expected) << s;
+  }
 }
 
 TEST_F(EstimatesTest, OverflowingFitFailsNamingTheSampleAndWritesNothing) {

@@ -1,9 +1,10 @@
+#include "engine/model_section.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/model_section.h"
 #include "testing_report.h"
 
 namespace mra {
@@ -46,8 +47,8 @@ TEST(BuildVariableOrder, OneExplanatoryVariable) {
 TEST(WriteModelSection, SalesExample) {
   AnalysisWorkspace ws = Named({"sales", "ads", "shops"});
   BuildVariableOrder(ws);
-  EXPECT_EQ(ModelSection(ws),
-            (std::vector<std::string>{"", "推計モデル", "", "従属変数,X(1),sales", "説明変数,X( 2),X( 3)", ",ads,shops"}));
+  EXPECT_EQ(ModelSection(ws), (std::vector<std::string>{"", "推計モデル", "", "従属変数,X(1),sales",
+                                                        "説明変数,X( 2),X( 3)", ",ads,shops"}));
 }
 
 TEST(WriteModelSection, OneExplanatoryVariable) {

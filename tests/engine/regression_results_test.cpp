@@ -1,3 +1,5 @@
+#include "engine/regression_results.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "engine/basic_statistics.h"
 #include "engine/model_section.h"
-#include "engine/regression_results.h"
 #include "engine/stage_failure.h"
 #include "engine/sweep.h"
 #include "testing_report.h"

@@ -1,13 +1,15 @@
+#include "engine/sweep.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/basic_statistics.h"
 #include "engine/model_section.h"
 #include "engine/stage_failure.h"
-#include "engine/sweep.h"
 #include "testing_report.h"
 
 namespace mra {
@@ -53,7 +55,8 @@ class SweepTest : public ::testing::Test {
 // The values are quoted to ten decimals.
 TEST_F(SweepTest, SixSampleExampleSweptMatrices) {
   AnalysisWorkspace ws = SixSamples();
-  ExpectCorr(ws, {{1.0, 0.9760877280, 0.5976143047}, {0.9760877280, 1.0, 0.5764613537}, {0.5976143047, 0.5764613537, 1.0}},
+  ExpectCorr(ws,
+             {{1.0, 0.9760877280, 0.5976143047}, {0.9760877280, 1.0, 0.5764613537}, {0.5976143047, 0.5764613537, 1.0}},
              "on entry");
   SweepPivot(ws, 2, report);
   ExpectCorr(ws,
@@ -146,6 +149,45 @@ INSTANTIATE_TEST_SUITE_P(
                       PivotCase{"negative_at_the_limit", -0.001, ""}, PivotCase{"large_negative", -0.5, ""}),
     [](const ::testing::TestParamInfo<PivotCase>& info) { return info.param.name; });
 
+// A plain transcription of the sweep step, one element after the other, to
+// show that the vectorized runs of columns change no bit.
+void ReferenceSweep(Matrix& m, int n, int k) {
+  const double d = m(k, k);
+  for (int r = 1; r <= n; ++r) {
+    if (r == k) continue;
+    for (int c = 1; c <= n; ++c) {
+      if (c != k) m(r, c) = m(r, c) - (m(k, c) * m(r, k)) / d;
+    }
+  }
+  for (int r = 1; r <= n; ++r) {
+    m(k, r) = m(k, r) / d;
+    m(r, k) = (m(r, k) * (-1)) / d;
+  }
+  m(k, k) = 1 / d;
+}
+
+TEST_F(SweepTest, LargeModelMatchesReferenceBitForBit) {
+  const int n = 41;
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> value(-10, 10);
+  std::vector<std::vector<double>> columns(n, std::vector<double>(60));
+  for (auto& column : columns) {
+    for (double& v : column) v = value(random);
+  }
+  AnalysisWorkspace ws = ModelWorkspace(std::vector<std::string>(n, "v"), columns);
+  ComputeBasicStatistics(ws, 60);
+  ws.pivotLimit = 0.001;
+  BuildVariableOrder(ws);
+  Matrix reference = ws.corr;
+  for (int k = 2; k <= n; ++k) {
+    SweepPivot(ws, static_cast<std::int16_t>(k), report);
+    ReferenceSweep(reference, n, k);
+  }
+  for (int r = 1; r <= n; ++r) {
+    for (int c = 1; c <= n; ++c) ASSERT_EQ(ws.corr(r, c), reference(r, c)) << r << "," << c;
+  }
+}
+
 TEST_F(SweepTest, ZeroPivotWritesItsWarningThenFailsNamingTheVariable) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 3}, {1, 2, 4}, {2, 4, 8}});
   ws.corr(1, 1) = ws.corr(2, 2) = 1;
@@ -159,7 +201,8 @@ TEST_F(SweepTest, ZeroPivotWritesItsWarningThenFailsNamingTheVariable) {
     FAIL() << "swept a zero pivot";
   } catch (const StageFailure& f) {
     const std::string text = f.what();
-    EXPECT_NE(text.find("説明変数 X( 3)「b」 は、それより前の説明変数 X( 2)「a」 の一次結合"), std::string::npos) << text;
+    EXPECT_NE(text.find("説明変数 X( 3)「b」 は、それより前の説明変数 X( 2)「a」 の一次結合"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("レポートは途中までしか作成されていません。"), std::string::npos) << text;
   }
   EXPECT_EQ(Written(), (std::vector<std::string>{

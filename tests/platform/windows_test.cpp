@@ -19,6 +19,7 @@
 
 #include "input/data_set.h"
 #include "input/loader.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "report/report_file.h"
 #include "support/recorders.h"
@@ -113,6 +114,34 @@ TEST(ProgramFolder, HoldsThisTestProgram) {
   EXPECT_NE(dir.back(), NativeSeparator());
   EXPECT_TRUE(fs::is_regular_file(PathOf(dir) / program)) << dir;
 }
+
+// Bytes that code page 932 leaves undefined. Windows' own tables still decode
+// them (0x80 to U+0080, 0xA0 and 0xFD..0xFF to private-use characters) and
+// encode those characters back; iconv does neither. Both builds treat them as
+// invalid, so that a data file gives the same texts, and the same report.
+struct UndefinedByteCase {
+  const char* name;
+  std::string byte;
+  std::string windowsReading;
+};
+
+class UndefinedBytes : public ::testing::TestWithParam<UndefinedByteCase> {};
+
+TEST_P(UndefinedBytes, AreInvalidOnEveryPlatform) {
+  EXPECT_EQ(Cp932ToUtf8(GetParam().byte), "\uFFFD");
+  EXPECT_EQ(Cp932ToUtf8("a" + GetParam().byte + "b"),
+            "a\uFFFD"
+            "b");
+  EXPECT_EQ(Utf8ToCp932(GetParam().windowsReading), "?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UndefinedBytes,
+                         ::testing::Values(UndefinedByteCase{"byte_80", "\x80", "\u0080"},
+                                           UndefinedByteCase{"byte_a0", "\xA0", "\uF8F0"},
+                                           UndefinedByteCase{"byte_fd", "\xFD", "\uF8F1"},
+                                           UndefinedByteCase{"byte_fe", "\xFE", "\uF8F2"},
+                                           UndefinedByteCase{"byte_ff", "\xFF", "\uF8F3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
   const char* name;

@@ -88,9 +88,9 @@ enum class ReportPlace { Fresh, MissingFolder, DataFile };
 
 struct Case {
   std::string name;
-  std::string file;                 // data file name in the folder
-  std::vector<VarRole> roles;       // for variables 1..a
-  bool loads;                       // LoadDataFile accepts the file
+  std::string file;            // data file name in the folder
+  std::vector<VarRole> roles;  // for variables 1..a
+  bool loads;                  // LoadDataFile accepts the file
   RunOutcome outcome;
   ReportPlace place = ReportPlace::Fresh;
 };
@@ -110,11 +110,11 @@ class RunManyTest : public ::testing::Test {
   void SetUp() override {
     dir.Write("ad.csv", CrLfLines({"広告,3", "店舗", "売上", "広告費", "件数,5", "A,10,1", "B,12,2", "C,15,3.5",
                                    "D,13,2.5", "E,20,5"}));
-    dir.Write("four.csv", CrLfLines({"m,4", "y", "x1", "x2", "x3", "n,8", "3,1,2,1", "5,2,1,4", "4,3,3,2",
-                                     "8,4,5,6", "7,5,4,3", "9,6,6,8", "12,7,8,5", "11,8,7,9"}));
+    dir.Write("four.csv", CrLfLines({"m,4", "y", "x1", "x2", "x3", "n,8", "3,1,2,1", "5,2,1,4", "4,3,3,2", "8,4,5,6",
+                                     "7,5,4,3", "9,6,6,8", "12,7,8,5", "11,8,7,9"}));
     dir.Write("collinear.csv", CrLfLines({"c,3", "y", "a", "b", "n,4", "1,1,2", "2,2,4", "4,3,6", "3,4,8"}));
-    dir.Write("near.csv", CrLfLines({"c,3", "y", "a", "b", "n,5", "1,1,2", "2,2,4.0000001", "4,3,6", "3,4,8",
-                                     "5,5,10.0001"}));
+    dir.Write("near.csv",
+              CrLfLines({"c,3", "y", "a", "b", "n,5", "1,1,2", "2,2,4.0000001", "4,3,6", "3,4,8", "5,5,10.0001"}));
     dir.Write("text.csv", CrLfLines({"q,2", "y", "x", "n,3", "1,2", "2,\"3\"", "3,4"}));
     dir.Write("flat.csv", CrLfLines({"z,2", "y", "x", "n,3", "1,5", "2,5", "3,5"}));
     dir.Write("cp932.csv", platform::Utf8ToCp932(CrLfLines({"データ,3", "売上高", "広告費", "店名", "件数,2",

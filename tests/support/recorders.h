@@ -64,14 +64,23 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Path() const { return path_.string(); }
+  // Paths are UTF-8, as everywhere in the core.
+  std::string File(const std::string& name) const { return Utf8(path_ / ToPath(name)); }
+  std::string Path() const { return Utf8(path_); }
 
   // Writes the bytes exactly as given.
   std::string Write(const std::string& name, std::string_view bytes) const {
-    const std::string p = File(name);
+    const auto p = path_ / ToPath(name);
     std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return p;
+    return Utf8(p);
+  }
+
+  static std::filesystem::path ToPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  }
+  static std::string Utf8(const std::filesystem::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
   }
 
  private:
@@ -79,7 +88,7 @@ class TempDir {
 };
 
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(TempDir::ToPath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
