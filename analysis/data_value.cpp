@@ -1,5 +1,6 @@
 #include "analysis/data_value.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -86,7 +87,7 @@ bool ScanNumber(std::string_view t, Scan& scan) {
     }
   };
   digits(false);
-  std::size_t count = static_cast<std::size_t>(p - digitsStart);
+  auto count = static_cast<std::size_t>(p - digitsStart);
   if (p != end && *p == '.') {
     ++p;
     const char* const fractionStart = p;
@@ -138,8 +139,8 @@ bool IsTooLarge(std::string_view t) {
   return position + exponent > 0;
 }
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -175,7 +176,7 @@ DataValue ReadDataValue(std::string_view field) {
   constexpr std::uint64_t kExactIntegers = std::uint64_t{1} << 53;
   if (scan.mantissaExact && scan.mantissa <= kExactIntegers && scan.decimalExponent >= -22 &&
       scan.decimalExponent <= 22) {
-    const double m = static_cast<double>(scan.mantissa);
+    const auto m = static_cast<double>(scan.mantissa);
     double value =
         scan.decimalExponent >= 0 ? m * kPowersOfTen[scan.decimalExponent] : m / kPowersOfTen[-scan.decimalExponent];
     if (scan.negative) value = -value;

@@ -88,12 +88,13 @@ class RowConverter {
   }
 
  private:
-  std::string Where(int s) const {
+  [[nodiscard]] std::string Where(int s) const {
     return "データの " + std::to_string(s) + " 行目（ファイルの " + std::to_string(data_.m_varCount + 2 + s) +
            " 行目）";
   }
 
-  std::string Problem(int i, bool missing, std::size_t present, std::string_view text, DataValueStatus status) const {
+  [[nodiscard]] std::string Problem(int i, bool missing, std::size_t present, std::string_view text,
+                                    DataValueStatus status) const {
     const std::string variable = "変数「" + data_.m_varNames[i] + "」";
     if (missing && present == 0) return "は空行のため、" + variable + "の値がありません。";
     if (missing) {

@@ -13,10 +13,10 @@ namespace mra {
 // read, holds fewer rows than were loaded, or a dependent or explanatory
 // field is not a number (naming the data row, the file line, the variable and
 // the text). Rows are converted on several threads; the result is the same.
-void ExtractModelData(const DataSet& data, AnalysisWorkspace& workspace);
+void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws);
 
 // Sizes mean, variance, corr, maximum, minimum, stdDev, cov, order, coef and
 // shift for modelVarCount, all zero.
-void AllocateWorkspace(AnalysisWorkspace& workspace);
+void AllocateWorkspace(AnalysisWorkspace& ws);
 
 }  // namespace mra

@@ -7,6 +7,7 @@
 #include "analysis/extraction.h"
 #include "engine/basic_statistics.h"
 #include "engine/estimates.h"
+#include "engine/join.h"
 #include "engine/messages.h"
 #include "engine/model_section.h"
 #include "engine/regression_results.h"
@@ -19,6 +20,7 @@ namespace mra {
 
 namespace {
 
+constexpr const char* kUnknownFailure = "分析中に原因のわからないエラーが発生しました。";
 constexpr const char* kReportOpenFailed = "レポート用ファイルのオープンに失敗しました。やり直してください。";
 
 int CountRole(const DataSet& data, VarRole role) {
@@ -47,8 +49,8 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
   }
   if (CountRole(data, VarRole::Dependent) == 0) {
     throw StageFailure(
-        "外的基準（従属変数）の役割を持つ変数がありません。外的基準に選んだ変数が識別名または説明変数にも選ばれていない"
-        "か確認してください。");
+        "外的基準（従属変数）の役割を持つ変数がありません。"
+        "外的基準に選んだ変数が識別名または説明変数にも選ばれていないか確認してください。");
   }
   const int p = CountRole(data, VarRole::Explanatory);
   if (p == 0) throw StageFailure("説明変数が選択されていません。");
@@ -72,8 +74,8 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
   // is the data file, however the path is spelt.
   if (!data.m_dataFile.empty() && platform::SameFile(reportPath, data.m_dataFile)) {
     warn(
-        "レポートファイルにデータファイル自身が指定されています。データファイルを上書きしないよう、別のファイル名を指定"
-        "してください。");
+        "レポートファイルにデータファイル自身が指定されています。"
+        "データファイルを上書きしないよう、別のファイル名を指定してください。");
     return RunOutcome::None;
   }
 
@@ -81,6 +83,9 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
     PrepareRun(data, workspace);
   } catch (const std::exception& failure) {
     warn(Describe(failure));
+    return RunOutcome::None;
+  } catch (...) {
+    warn(kUnknownFailure);
     return RunOutcome::None;
   }
 
@@ -104,12 +109,16 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
     if (dynamic_cast<const StageFailure*>(&failure) == nullptr) text += kIncompleteNote;
     warn(text);
     return RunOutcome::Incomplete;
+  } catch (...) {
+    report.Close();
+    warn(Join(kUnknownFailure, kIncompleteNote));
+    return RunOutcome::Incomplete;
   }
 
   if (!report.Close()) {
     warn(
-        "レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。レポートは完全には書き込"
-        "まれていません。");
+        "レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。"
+        "レポートは完全には書き込まれていません。");
     return RunOutcome::Incomplete;
   }
   return RunOutcome::Complete;

@@ -65,16 +65,16 @@ class Matrix {
 };
 
 struct AnalysisWorkspace {
-  std::int16_t modelVarCount = 0;  // n
-  std::int16_t explCount = 0;      // p
-  std::int16_t depIndex = 0;       // always 1 once set
-  Matrix x;                        // (0..N, 0..n): x(sample, model variable)
-  std::vector<std::string> sampleNames;  // 0..N
-  std::vector<std::string> modelNames;   // 0..n
+  std::int16_t modelVarCount = 0;                                       // n
+  std::int16_t explCount = 0;                                           // p
+  std::int16_t depIndex = 0;                                            // always 1 once set
+  Matrix x;                                                             // (0..N, 0..n): x(sample, model variable)
+  std::vector<std::string> sampleNames;                                 // 0..N
+  std::vector<std::string> modelNames;                                  // 0..n
   std::vector<double> shift, mean, variance, stdDev, minimum, maximum;  // 0..n
-  Matrix cov, corr;                      // (0..n, 0..n)
-  std::vector<std::int16_t> order;       // 0..n; slot 0 the dependent variable
-  std::vector<double> coef;              // 0..n; slot 0 the intercept
+  Matrix cov, corr;                                                     // (0..n, 0..n)
+  std::vector<std::int16_t> order;                                      // 0..n; slot 0 the dependent variable
+  std::vector<double> coef;                                             // 0..n; slot 0 the intercept
   double pivotLimit = 0.0;
 };
 

@@ -210,9 +210,9 @@ class NoTable : public DataTable {
  public:
   void RemoveAllRows() override {}
   void RemoveAllColumns() override {}
-  void AddColumn(std::string_view) override {}
-  void AddRow(std::string_view) override {}
-  void AddSubItem(std::string_view) override {}
+  void AddColumn(std::string_view /*header*/) override {}
+  void AddRow(std::string_view /*text*/) override {}
+  void AddSubItem(std::string_view /*text*/) override {}
 };
 
 int UsageFailure(const std::string& text, std::ostream& err) {

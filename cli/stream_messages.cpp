@@ -2,7 +2,7 @@
 
 namespace mra {
 
-void StreamMessageSink::ShowMessage(const std::string& text, const std::string& title, MessageIcon) {
+void StreamMessageSink::ShowMessage(const std::string& text, const std::string& title, MessageIcon /*icon*/) {
   stream_ << title << ": " << text << '\n';
   stream_.flush();
 }

@@ -1,5 +1,6 @@
 #include "engine/basic_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>

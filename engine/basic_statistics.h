@@ -13,15 +13,15 @@ namespace mra {
 // x(1..N, 1..n). The sums run over deviations from sample 1 in sample order;
 // independent cells are computed on several threads when the work is large,
 // which changes no bit of the results. Raises StageFailure for N < 2.
-void ComputeBasicStatistics(AnalysisWorkspace& workspace, std::int16_t sampleCount);
+void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount);
 
 // Raises StageFailure, naming the variable, when a model variable's variance
 // is not positive or any statistic is not a finite number: the later stages
 // divide by standard deviations and the report must not show NaN or infinity.
-void CheckBasicStatistics(const AnalysisWorkspace& workspace);
+void CheckBasicStatistics(const AnalysisWorkspace& ws);
 
 // The title, the table of basic statistics and the lower triangles of the
 // correlation and covariance matrices.
-void WriteBasicStatistics(const AnalysisWorkspace& workspace, std::int16_t sampleCount, ReportFile& report);
+void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report);
 
 }  // namespace mra

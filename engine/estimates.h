@@ -12,6 +12,6 @@ namespace mra {
 // Fits every sample with coef(0..p) in full precision. All values are
 // computed before the first line is written; a value that is not finite
 // raises StageFailure, naming the sample, and writes nothing.
-void WriteEstimates(const AnalysisWorkspace& workspace, std::int16_t sampleCount, ReportFile& report);
+void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report);
 
 }  // namespace mra

@@ -8,9 +8,9 @@
 namespace mra {
 
 // depIndex = 1; order(0) = 1 and order(1..p) = 2..n; explCount = p = n - 1.
-void BuildVariableOrder(AnalysisWorkspace& workspace);
+void BuildVariableOrder(AnalysisWorkspace& ws);
 
 // "推計モデル" with the dependent variable and the labelled explanatory ones.
-void WriteModelSection(const AnalysisWorkspace& workspace, ReportFile& report);
+void WriteModelSection(const AnalysisWorkspace& ws, ReportFile& report);
 
 }  // namespace mra

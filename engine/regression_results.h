@@ -34,16 +34,16 @@ struct RegressionResults {
 // p + 2 samples, a perfect fit (1 - R² <= 0), any value that is not finite.
 // A slightly negative R² (y uncorrelated with the explanatory variables) is
 // kept as computed, with R = 0.
-RegressionResults ComputeRegressionResults(const AnalysisWorkspace& workspace, std::int16_t sampleCount);
+RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int16_t sampleCount);
 
 // SweepPivot on order(1..p) in slot order, then WriteRegressionResults.
-void SweepAndReport(AnalysisWorkspace& workspace, std::int16_t sampleCount, ReportFile& report);
+void SweepAndReport(AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report);
 
 // Writes the results section: R, R², the adjusted R², the AIC, the
 // analysis-of-variance table, one coefficient row per explanatory slot and the
 // intercept; stores the intercept in coef(0) and the raw coefficients in
 // coef(1..p). Everything is computed before the first line is written, so a
 // failure of ComputeRegressionResults writes nothing.
-void WriteRegressionResults(AnalysisWorkspace& workspace, std::int16_t sampleCount, ReportFile& report);
+void WriteRegressionResults(AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report);
 
 }  // namespace mra

@@ -14,6 +14,6 @@ namespace mra {
 // element that is not finite, raises StageFailure naming k as (nearly) a
 // linear combination of the explanatory variables swept before it; the
 // warning block, when there is one, has been written by then.
-void SweepPivot(AnalysisWorkspace& workspace, std::int16_t k, ReportFile& report);
+void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report);
 
 }  // namespace mra

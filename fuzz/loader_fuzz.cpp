@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = mra::LoadDataFile(path, table, ds, messages);
 
   if (loaded) {
-    const std::size_t a = static_cast<std::size_t>(ds.m_varCount);
+    const auto a = static_cast<std::size_t>(ds.m_varCount);
     MRA_FUZZ_CHECK(ds.m_varCount >= 1, "an accepted file declares a variable");
     MRA_FUZZ_CHECK(ds.m_dataLoaded && ds.m_dataFile == path, "the DataSet names the new file");
     MRA_FUZZ_CHECK(ds.m_dataDir == mra::fuzz::Scratch().Path(), "the data folder is the file's folder");
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MRA_FUZZ_CHECK(table.columns.size() == 2 && table.rows.size() == 1, "the table keeps the previous file");
     return 0;
   }
-  const std::size_t a = static_cast<std::size_t>(ds.m_varCount);
+  const auto a = static_cast<std::size_t>(ds.m_varCount);
   MRA_FUZZ_CHECK(ds.m_varCount >= 1 && ds.m_dataLoaded && ds.m_dataFile == path,
                  "after the head was accepted the DataSet names the new file");
   MRA_FUZZ_CHECK(ds.m_varNames.size() == a + 1 && ds.m_varRoles.size() == a + 1, "names and roles for 0..a");

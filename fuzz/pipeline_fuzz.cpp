@@ -14,6 +14,7 @@
 //
 // MRA_FUZZ_VERBOSE set in the environment prints each run's outcome.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,9 +49,9 @@ class NullTable : public mra::DataTable {
  public:
   void RemoveAllRows() override {}
   void RemoveAllColumns() override {}
-  void AddColumn(std::string_view) override {}
-  void AddRow(std::string_view) override {}
-  void AddSubItem(std::string_view) override {}
+  void AddColumn(std::string_view /*header*/) override {}
+  void AddRow(std::string_view /*text*/) override {}
+  void AddSubItem(std::string_view /*text*/) override {}
 };
 
 std::vector<std::string> SplitCells(std::string_view line) {
@@ -87,11 +88,7 @@ bool LooksNonFinite(std::string_view cell) {
 }
 
 bool IsDigits(std::string_view t) {
-  if (t.empty()) return false;
-  for (char c : t) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return !t.empty() && std::ranges::all_of(t, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A LeadingBlankText number: " " or "-", digits and/or "." digits, an
@@ -130,7 +127,9 @@ void CheckReport(const std::string& bytes, bool complete, int sampleCount, const
   }
   MRA_FUZZ_CHECK(lines[0] == kTitle, "the report starts with its title");
 
-  std::size_t model = 0, results = 0, estimates = 0;
+  std::size_t model = 0;
+  std::size_t results = 0;
+  std::size_t estimates = 0;
   std::vector<std::size_t> warnings;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -148,7 +147,7 @@ void CheckReport(const std::string& bytes, bool complete, int sampleCount, const
       warnings.push_back(i);
     }
     for (const std::string& cell : SplitCells(line)) {
-      MRA_FUZZ_CHECK(!LooksNonFinite(cell) || nameCells.count(cell) != 0, "no cell reads NaN or infinity");
+      MRA_FUZZ_CHECK(!LooksNonFinite(cell) || nameCells.contains(cell), "no cell reads NaN or infinity");
     }
   }
   // The sections come in the outline's order, and a section is only there
@@ -200,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordingMessages loadMessages;
   if (!mra::LoadDataFile(dataPath, table, ds, loadMessages)) return 0;
   for (int i = 1; i <= ds.m_varCount; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const auto k = static_cast<std::size_t>(i);
     ds.m_varRoles[k] = k <= roleBytes ? static_cast<mra::VarRole>(data[k] % 4) : mra::VarRole::None;
   }
 

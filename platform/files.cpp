@@ -17,14 +17,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   FileHandle f = OpenFile(path, FileMode::Read);
   if (!f) return false;
   bytes.clear();
+  // Read straight into the string at the size the file has now; a file that
+  // grows or shrinks meanwhile is still read to its end.
+  std::size_t expected = 0;
   if (std::fseek(f.get(), 0, SEEK_END) == 0) {
     const long size = std::ftell(f.get());
-    if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+    if (size > 0) expected = static_cast<std::size_t>(size);
     std::rewind(f.get());
   }
+  bytes.resize(expected);
+  std::size_t got = expected == 0 ? 0 : std::fread(bytes.data(), 1, expected, f.get());
+  bytes.resize(got);
   char chunk[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.append(chunk, got);
+  std::size_t more = 0;
+  while ((more = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.append(chunk, more);
   return std::ferror(f.get()) == 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include <cstring>
+
 namespace mra::utf8 {
 
 namespace {
@@ -69,6 +71,14 @@ void Append(std::string& out, char32_t cp) {
 bool IsValid(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Runs of ASCII, eight bytes at a time.
+    while (pos + 8 <= text.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, text.data() + pos, sizeof w);
+      if (w & 0x8080808080808080ULL) break;
+      pos += 8;
+    }
+    if (pos >= text.size()) break;
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
       continue;

@@ -57,8 +57,9 @@ run_target() {
   local bin=$build/bin/$target log=$build/logs/$target.log
   local corpus=$build/corpus/$name artifacts=$build/artifacts/$name/
   mkdir -p "$corpus" "$artifacts"
+  : >"$log"
   local regressions=(fuzz/regressions/"$name"-*)
-  if [ -e "${regressions[0]}" ] && ! "$bin" "${regressions[@]}" >"$log" 2>&1; then
+  if [ -e "${regressions[0]}" ] && ! "$bin" "${regressions[@]}" >>"$log" 2>&1; then
     return 1
   fi
   local args=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts")

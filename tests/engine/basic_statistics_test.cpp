@@ -183,7 +183,7 @@ TEST(WriteBasicStatistics, LabelsOfTenAndMoreKeepTheBlank) {
   std::vector<std::string> names;
   std::vector<std::vector<double>> columns;
   for (int v = 1; v <= 11; ++v) {
-    names.push_back("v" + std::to_string(v));
+    names.push_back(std::string("v").append(std::to_string(v)));
     columns.push_back({1.0 * v, 2.0 * v * v, 3.0 + v, 1.0 / v});
   }
   AnalysisWorkspace ws = ModelWorkspace(names, columns);

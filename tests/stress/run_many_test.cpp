@@ -42,14 +42,14 @@ void Release(void* p) noexcept {
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
   try {
     return Allocate(size);
   } catch (...) {
     return nullptr;
   }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
   try {
     return Allocate(size);
   } catch (...) {
@@ -58,10 +58,10 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 }
 void operator delete(void* p) noexcept { Release(p); }
 void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p, std::size_t /*size*/) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t /*size*/) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t& /*tag*/) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t& /*tag*/) noexcept { Release(p); }
 
 namespace mra {
 namespace {
@@ -74,8 +74,13 @@ using testing::TempDir;
 
 constexpr int kRuns = 1000;
 
-// Open descriptors of this process, or -1 where /proc is not there.
+// Open descriptors of this process, or -1 where /proc is not there. Under
+// Wine /proc lists the loader's own descriptors, which come and go with its
+// threads, so a Windows build does not count.
 int OpenFileCount() {
+#ifdef _WIN32
+  return -1;
+#endif
   std::error_code ec;
   std::filesystem::directory_iterator it("/proc/self/fd", ec);
   if (ec) return -1;
