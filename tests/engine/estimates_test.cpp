@@ -23,17 +23,7 @@ using testing::ReportNumber;
 using testing::TempDir;
 using testing::TenDigits;
 
-class EstimatesTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(report.Open(path)); }
-  std::vector<std::string> Written() {
-    EXPECT_TRUE(report.Close());
-    return ReportLines(path);
-  }
-  TempDir dir;
-  std::string path = dir.File("report.csv");
-  ReportFile report;
-};
+using EstimatesTest = testing::ReportTest;
 
 TEST_F(EstimatesTest, ExactExample) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{10, 0.5, 1.75}, {3, 0, 1}, {4, 2, 3}}, {"A01", "A02", ""});

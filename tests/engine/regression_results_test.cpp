@@ -33,21 +33,12 @@ const std::vector<double> kY = {3, 5, 4, 8, 7, 9};
 const std::vector<double> kX1 = {1, 2, 2, 4, 3, 5};
 const std::vector<double> kX2 = {2, 1, 3, 3, 5, 4};
 
-class RegressionTest : public ::testing::Test {
+class RegressionTest : public testing::ReportTest {
  protected:
   // Sweeps on every explanatory variable, writing into the report.
   void Sweep(AnalysisWorkspace& ws) {
     for (int s = 1; s <= ws.explCount; ++s) SweepPivot(ws, ws.order[s], report);
   }
-  std::vector<std::string> Written() {
-    EXPECT_TRUE(report.Close());
-    return ReportLines(path);
-  }
-  void SetUp() override { ASSERT_TRUE(report.Open(path)); }
-
-  TempDir dir;
-  std::string path = dir.File("report.csv");
-  ReportFile report;
 };
 
 // Quoted to ten significant digits.

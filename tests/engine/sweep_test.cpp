@@ -40,17 +40,7 @@ void ExpectCorr(const AnalysisWorkspace& ws, const Table& expected, const char* 
   }
 }
 
-class SweepTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(report.Open(path)); }
-  std::vector<std::string> Written() {
-    EXPECT_TRUE(report.Close());
-    return ReportLines(path);
-  }
-  TempDir dir;
-  std::string path = dir.File("report.csv");
-  ReportFile report;
-};
+using SweepTest = testing::ReportTest;
 
 // The values are quoted to ten decimals.
 TEST_F(SweepTest, SixSampleExampleSweptMatrices) {

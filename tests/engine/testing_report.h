@@ -13,6 +13,7 @@
 #include "analysis/extraction.h"
 #include "analysis/workspace.h"
 #include "platform/codepage.h"
+#include "report/report_file.h"
 #include "support/recorders.h"
 
 namespace mra::testing {
@@ -97,5 +98,18 @@ inline AnalysisWorkspace ModelWorkspace(const std::vector<std::string>& names,
   AllocateWorkspace(ws);
   return ws;
 }
+
+// A stage writing into a fresh report; Written() closes it and reads it back.
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(report.Open(path)); }
+  std::vector<std::string> Written() {
+    EXPECT_TRUE(report.Close());
+    return ReportLines(path);
+  }
+  TempDir dir;
+  std::string path = dir.File("report.csv");
+  ReportFile report;
+};
 
 }  // namespace mra::testing
