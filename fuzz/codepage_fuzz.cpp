@@ -4,7 +4,8 @@
 // decoded and decoding again gives the same text, with U+FFFD (which code
 // page 932 lacks) as "?".
 // Encoding: the input read as UTF-8 (invalid sequences as U+FFFD) comes back
-// from a decode character for character, each one either unchanged or "?".
+// from a decode character for character, each one either unchanged or "?";
+// utf8::IsValid agrees with utf8::Decode.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,9 @@ void CheckDecoding(std::string_view bytes) {
 void CheckEncoding(std::string_view bytes) {
   const std::vector<char32_t> cps = CodePoints(bytes);
   const std::string text = Utf8Of(cps);  // the input as the core would hold it
+  // Decoding turns each invalid byte into U+FFFD, three bytes, so the text
+  // comes back byte for byte exactly when it was valid.
+  MRA_FUZZ_CHECK(mra::utf8::IsValid(bytes) == (text == bytes), "IsValid agrees with decoding");
   const std::string encoded = mra::platform::Utf8ToCp932(text);
   const std::vector<char32_t> back = CodePoints(mra::platform::Cp932ToUtf8(encoded));
   MRA_FUZZ_CHECK(back.size() == cps.size(), "every character encodes to one character");
