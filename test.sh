@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# each fuzz target for a short time (MRA_FUZZ_SECONDS, default 20; 0 skips
+# them), and the Windows build under Wine when CI is set or
+# MRA_TEST_WINDOWS=1.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
 ensure_packages "${MRA_BUILD_PACKAGES[@]}"
+fuzz_seconds=${MRA_FUZZ_SECONDS:-20}
 
 jobs=$(nproc)
 cmake --preset dev >/dev/null
@@ -14,5 +18,7 @@ ctest --preset dev -j "$jobs"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+if [ "$fuzz_seconds" != 0 ]; then MRA_FUZZ_SECONDS=$fuzz_seconds scripts/run-fuzzers.sh; fi
 
 if [ -n "${CI:-}" ] || [ "${MRA_TEST_WINDOWS:-0}" = 1 ]; then ./test-windows.sh; fi

@@ -24,3 +24,6 @@ MRA_BUILD_PACKAGES=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk xvfb xauth
 )
+
+# What the fuzz targets need: clang with libFuzzer and the sanitizer runtimes.
+MRA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -31,7 +31,7 @@ clang_works() {
 }
 
 if ! clang_works; then
-  (ensure_packages clang libclang-rt-14-dev) || true
+  (ensure_packages "${MRA_FUZZ_PACKAGES[@]}") || true
   if ! clang_works; then
     echo "run-fuzzers: skipped, clang with libFuzzer (clang, libclang-rt-14-dev) is not available."
     exit 0
