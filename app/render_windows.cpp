@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 #include "analysis/form_execute_mra1.h"
 #include "app/app_icon.h"
@@ -58,9 +59,11 @@ bool SaveModal(const QDir& dir, const char* name, const std::function<void()>& o
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  // An option where the folder belongs is a request for help, not a folder
+  // to create.
+  if (argc < 2 || argc > 3 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: mra-render OUTPUT_DIR [DATA_FILE]\n");
-    return 2;
+    return argc >= 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help") ? 0 : 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
