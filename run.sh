@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
-ensure_packages "${MRA_BUILD_PACKAGES[@]}"
+ensure_packages "${MRA_BUILD_PACKAGES[@]}" "${MRA_RUN_PACKAGES[@]}"
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)"

@@ -1,6 +1,7 @@
 #include "app/analysis_command.h"
 
 #include "analysis/form_execute_mra1.h"
+#include "input/loader.h"
 
 namespace mra {
 
@@ -12,7 +13,13 @@ void RunAnalysisCommand(QWidget* owner, DataSet& data, AnalysisWorkspace& worksp
   dialog.exec();
   // When the report could not be created there is nothing to open: handing
   // the path to the desktop would only add a second, confusing error.
-  if (dialog.m_retCode == 1 && dialog.m_outcome != RunOutcome::None) services.opener.OpenDocument(dialog.m_fname);
+  if (dialog.m_retCode != 1 || dialog.m_outcome == RunOutcome::None) return;
+  // Without any launcher nothing would happen on screen: say where the report is.
+  if (!services.opener.OpenDocument(dialog.m_fname)) {
+    services.messages.ShowMessage("レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" +
+                                      dialog.m_fname + "」にあります。",
+                                  kWarningTitle, MessageIcon::Information);
+  }
 }
 
 }  // namespace mra

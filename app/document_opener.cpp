@@ -16,15 +16,18 @@ namespace {
 
 class SystemDocumentOpener final : public DocumentOpener {
  public:
-  void OpenDocument(const std::string& path) override {
+  bool OpenDocument(const std::string& path) override {
     const QString file = QString::fromStdString(path);
 #ifdef _WIN32
     // The wide call reaches every path, not only those the ANSI code page
     // can spell.
     const std::wstring wide = file.toStdWString();
+    // The shell tells the user itself when no program is associated.
     ShellExecuteW(GetDesktopWindow(), L"open", wide.c_str(), L"", L"C:\\", SW_SHOWNORMAL);
+    return true;
 #else
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // False when the desktop has no launcher at all (no xdg-open).
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 #endif
   }
 };

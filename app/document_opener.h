@@ -10,9 +10,10 @@ namespace mra {
 class DocumentOpener {
  public:
   virtual ~DocumentOpener() = default;
-  // `path` is the full path, UTF-8. Whether the desktop managed to open the
-  // file is not reported: it shows its own messages when it cannot.
-  virtual void OpenDocument(const std::string& path) = 0;
+  // `path` is the full path, UTF-8. Returns false only when no program could
+  // even be asked to open the file and the desktop said nothing about it; a
+  // program that then fails shows its own messages.
+  virtual bool OpenDocument(const std::string& path) = 0;
 };
 
 // The desktop's own opener: the shell's "open" operation on Windows (in a

@@ -33,7 +33,7 @@ class StderrMessages final : public mra::MessageSink {
 
 class NoOpener final : public mra::DocumentOpener {
  public:
-  void OpenDocument(const std::string& /*path*/) override {}
+  bool OpenDocument(const std::string& /*path*/) override { return true; }
 };
 
 bool Save(QWidget& widget, const QDir& dir, const char* name) {

@@ -27,3 +27,7 @@ MRA_BUILD_PACKAGES=(
 
 # What the fuzz targets need: clang with libFuzzer and the sanitizer runtimes.
 MRA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# What running the desktop program needs beyond building it: the desktop's
+# opener for the finished report.
+MRA_RUN_PACKAGES=(xdg-utils)

@@ -49,7 +49,7 @@ class NoDialogs final : public mra::FileDialogs {
 
 class NoOpener final : public mra::DocumentOpener {
  public:
-  void OpenDocument(const std::string& /*path*/) override {}
+  bool OpenDocument(const std::string& /*path*/) override { return true; }
 };
 
 double PeakRssMiB() {

@@ -115,6 +115,20 @@ TEST_F(AnalysisCommandTest, AReportMarkedIncompleteIsStillOpened) {
   EXPECT_EQ(recorded_.opener.opened, std::vector<std::string>{report});
 }
 
+TEST_F(AnalysisCommandTest, WithoutAProgramToOpenTheReportTheUserLearnsWhereItIs) {
+  Open(Write("d.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}));
+  recorded_.opener.launches = false;
+  const std::string report = dir_.File("report.csv");
+  EXPECT_TRUE(RunCommand(Choose(0, -1, {1}, report)));
+  EXPECT_EQ(outcome_, RunOutcome::Complete);
+  EXPECT_EQ(recorded_.opener.opened, std::vector<std::string>{report});
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  const auto& said = recorded_.messages.messages[0];
+  EXPECT_EQ(said.text, "レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" + report + "」にあります。");
+  EXPECT_EQ(said.title, "警告");
+  EXPECT_EQ(said.icon, MessageIcon::Information);
+}
+
 // The data file that comes with the program, through the whole road: open
 // it, choose the roles, run, and the finished report goes to the opener.
 TEST_F(AnalysisCommandTest, EndToEndWithTheBundledSample) {

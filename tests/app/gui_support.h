@@ -59,8 +59,12 @@ class RecordingFileDialogs final : public FileDialogs {
 
 class RecordingOpener final : public DocumentOpener {
  public:
-  void OpenDocument(const std::string& path) override { opened.push_back(path); }
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return launches;
+  }
   std::vector<std::string> opened;
+  bool launches = true;  // false: the desktop has no program to ask
 };
 
 // The recorders a window needs, wired together.
