@@ -205,16 +205,6 @@ void AssignRoles(const Options& o, DataSet& data) {
   for (int i : explanatory) data.m_varRoles[i] = VarRole::Explanatory;
 }
 
-// The command line has no data table to fill.
-class NoTable : public DataTable {
- public:
-  void RemoveAllRows() override {}
-  void RemoveAllColumns() override {}
-  void AddColumn(std::string_view /*header*/) override {}
-  void AddRow(std::string_view /*text*/) override {}
-  void AddSubItem(std::string_view /*text*/) override {}
-};
-
 int UsageFailure(const std::string& text, std::ostream& err) {
   err << "mra-cli: " << text << '\n' << kUsageLine << "詳しくは mra-cli --help を参照してください。\n";
   err.flush();
@@ -243,7 +233,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
   StreamMessageSink messages(err);
   DataSet data;
-  NoTable table;
+  DiscardingTable table;
   if (!LoadDataFile(*options.dataFile, table, data, messages)) return kExitFailed;
   try {
     AssignRoles(options, data);

@@ -45,15 +45,6 @@ constexpr std::string_view kEstimates = "推計";
 constexpr std::string_view kWarningStart = "*******　警告 ピボット値(";
 constexpr std::string_view kEstimatesHead = "No.,name,Y,Y^,残差";
 
-class NullTable : public mra::DataTable {
- public:
-  void RemoveAllRows() override {}
-  void RemoveAllColumns() override {}
-  void AddColumn(std::string_view /*header*/) override {}
-  void AddRow(std::string_view /*text*/) override {}
-  void AddSubItem(std::string_view /*text*/) override {}
-};
-
 std::vector<std::string> SplitCells(std::string_view line) {
   std::vector<std::string> cells;
   std::size_t start = 0;
@@ -195,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mra::fuzz::WriteBytes(dataPath, file);
 
   static mra::DataSet ds;  // lives on like the program's, so runs see earlier loads' traces
-  NullTable table;
+  mra::DiscardingTable table;
   RecordingMessages loadMessages;
   if (!mra::LoadDataFile(dataPath, table, ds, loadMessages)) return 0;
   for (int i = 1; i <= ds.m_varCount; ++i) {

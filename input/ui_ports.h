@@ -30,4 +30,14 @@ class DataTable {
   virtual void AddSubItem(std::string_view text) = 0;
 };
 
+// A table that keeps nothing, for callers that show no data.
+class DiscardingTable final : public DataTable {
+ public:
+  void RemoveAllRows() override {}
+  void RemoveAllColumns() override {}
+  void AddColumn(std::string_view /*header*/) override {}
+  void AddRow(std::string_view /*text*/) override {}
+  void AddSubItem(std::string_view /*text*/) override {}
+};
+
 }  // namespace mra

@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kRows = 32767;
 
-class NoTable : public mra::DataTable {
- public:
-  void RemoveAllRows() override {}
-  void RemoveAllColumns() override {}
-  void AddColumn(std::string_view) override {}
-  void AddRow(std::string_view) override {}
-  void AddSubItem(std::string_view) override {}
-};
-
 class CountingMessages : public mra::MessageSink {
  public:
   void ShowMessage(const std::string& text, const std::string&, mra::MessageIcon) override {
@@ -82,7 +73,7 @@ const mra::DataSet& Loaded(int p) {
   static std::map<int, mra::DataSet> cache;
   auto it = cache.find(p);
   if (it == cache.end()) {
-    NoTable table;
+    mra::DiscardingTable table;
     CountingMessages messages;
     mra::DataSet data;
     mra::LoadDataFile(WriteData(p), table, data, messages);

@@ -13,15 +13,6 @@
 
 namespace mra::testing {
 
-class NullTable : public DataTable {
- public:
-  void RemoveAllRows() override {}
-  void RemoveAllColumns() override {}
-  void AddColumn(std::string_view) override {}
-  void AddRow(std::string_view) override {}
-  void AddSubItem(std::string_view) override {}
-};
-
 // The lines (UTF-8 here) in code page 932 with CR LF after each.
 inline std::string Cp932Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -40,7 +31,7 @@ inline std::vector<std::string> DataFileLines(const std::vector<std::string>& na
 }
 
 inline DataSet Load(const std::string& path) {
-  NullTable table;
+  DiscardingTable table;
   RecordingMessages messages;
   DataSet data;
   EXPECT_TRUE(LoadDataFile(path, table, data, messages)) << path;
