@@ -8,7 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
 ensure_packages "${MRA_BUILD_PACKAGES[@]}"
-fuzz_seconds=${MRA_FUZZ_SECONDS:-20}
 
 jobs=$(nproc)
 cmake --preset dev >/dev/null
@@ -19,6 +18,6 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
-if [ "$fuzz_seconds" != 0 ]; then MRA_FUZZ_SECONDS=$fuzz_seconds scripts/run-fuzzers.sh; fi
+if [ "${MRA_FUZZ_SECONDS:-20}" != 0 ]; then scripts/run-fuzzers.sh; fi
 
 if [ -n "${CI:-}" ] || [ "${MRA_TEST_WINDOWS:-0}" = 1 ]; then ./test-windows.sh; fi

@@ -33,7 +33,7 @@ clang_works() {
 if ! clang_works; then
   (ensure_packages "${MRA_FUZZ_PACKAGES[@]}") || true
   if ! clang_works; then
-    echo "run-fuzzers: skipped, clang with libFuzzer (clang, libclang-rt-14-dev) is not available."
+    echo "run-fuzzers: skipped, clang with libFuzzer (${MRA_FUZZ_PACKAGES[*]}) is not available."
     exit 0
   fi
 fi
