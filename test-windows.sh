@@ -38,7 +38,10 @@ fi
 # which inherit its output and keep it open for as long as the server lives:
 # that program must not be one whose output CMake or CTest waits for.
 wineserver=/usr/lib/wine/wineserver
+# Killing is asynchronous: wait until that server is gone, or ours would find
+# it still holding the prefix and refuse to start.
 "$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
@@ -84,7 +87,7 @@ compare() {  # <name> <data file> <role options...>
   local lin=$out/reports/linux/$name.csv win=$out/reports/windows/$name.csv
   local linStatus=0 winStatus=0
   "$out/linux/bin/mra-cli" "$@" -o "$lin" "$data" 2>"$out/reports/linux/$name.err" || linStatus=$?
-  LC_ALL=C.UTF-8 "$wine" "$out/mra/bin/mra-cli.exe" "$@" -o "$(winpath "$win")" "$(winpath "$data")" \
+  LC_ALL=C.UTF-8 scripts/wine-run.sh "$wine" "$out/mra/bin/mra-cli.exe" "$@" -o "$(winpath "$win")" "$(winpath "$data")" \
     2>"$out/reports/windows/$name.err" || winStatus=$?
   if [ "$linStatus" -ne 0 ] || [ ! -s "$lin" ]; then
     echo "FAIL $name: the Linux build wrote no complete report (exit status $linStatus)"

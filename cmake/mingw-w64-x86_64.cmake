@@ -24,15 +24,17 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Lets gtest_discover_tests and CTest run the test programs on this machine.
 # Debian's wine64 package puts the 64-bit loader here; /usr/bin/wine is only a
-# wrapper that looks for the 32-bit one first. With MRA_WINEPREFIX the
+# wrapper that looks for the 32-bit one first. scripts/wine-run.sh starts each
+# program again when Wine itself failed to start it. With MRA_WINEPREFIX the
 # programs run in that prefix, quietly, whoever starts the build or CTest.
 set(MRA_WINEPREFIX "" CACHE PATH "Wine prefix for running the cross-built programs (empty: Wine's default)")
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(MRA_WINE NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+  set(MRA_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
   if(MRA_WINE AND MRA_WINEPREFIX)
     set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${MRA_WINEPREFIX} WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree,mshtml=" ${MRA_WINE})
+        "WINEDLLOVERRIDES=mscoree,mshtml=" ${MRA_WINE_RUN} ${MRA_WINE})
   elseif(MRA_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${MRA_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${MRA_WINE_RUN} ${MRA_WINE})
   endif()
 endif()
