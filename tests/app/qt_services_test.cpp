@@ -90,6 +90,16 @@ QPushButton* Button(QFileDialog& dialog, QDialogButtonBox::StandardButton which)
   return box == nullptr ? nullptr : box->button(which);
 }
 
+// Types a name into the dialog's file name box, as a person would.
+// (QFileDialog::selectFile leaves the box alone once the box has the focus,
+// which a shown dialog gets at a moment of its own.)
+QLineEdit* TypeFileName(QFileDialog& dialog, const QString& name) {
+  auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  EXPECT_NE(edit, nullptr) << "no file name box";
+  if (edit != nullptr) edit->setText(name);  // QTest types ASCII only
+  return edit;
+}
+
 QString ButtonText(QFileDialog& dialog, QDialogButtonBox::StandardButton which) {
   QPushButton* button = Button(dialog, which);
   return button == nullptr ? QString() : button->text();
@@ -115,7 +125,7 @@ TEST(QtFileDialogs, TheOpenDialogListsTheDataFilesAndReadsInJapanese) {
     seen.listed = ListedNames(*dialog, 2);
     seen.acceptText = ButtonText(*dialog, QDialogButtonBox::Open);
     seen.cancelText = ButtonText(*dialog, QDialogButtonBox::Cancel);
-    dialog->selectFile(QStringLiteral("b.txt"));
+    TypeFileName(*dialog, QStringLiteral("b.txt"));
     QTest::mouseClick(Button(*dialog, QDialogButtonBox::Open), Qt::LeftButton);
   });
   FileDialogRequest request;
@@ -155,9 +165,8 @@ TEST(QtFileDialogs, TheSaveDialogAddsTheDefaultSuffixToABareName) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     acceptText = ButtonText(*dialog, QDialogButtonBox::Save);
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QLineEdit* name = TypeFileName(*dialog, QStringLiteral("結果"));
     ASSERT_NE(name, nullptr);
-    name->setText(QStringLiteral("結果"));  // QTest types ASCII only
     QTest::keyClick(name, Qt::Key_Return);
   });
   FileDialogRequest request;
@@ -186,7 +195,7 @@ TEST(QtFileDialogs, TheSaveDialogAsksBeforeReplacingAFile) {
           box->button(QMessageBox::No)->click();
         },
         dialog);
-    dialog->selectFile(QStringLiteral("old.csv"));
+    TypeFileName(*dialog, QStringLiteral("old.csv"));
     QTest::mouseClick(Button(*dialog, QDialogButtonBox::Save), Qt::LeftButton);
   });
   FileDialogRequest request;
