@@ -3,8 +3,9 @@
 #include <QString>
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types windows.h declares; this line keeps the include sorter off.
+#include <shellapi.h>
 #else
 #include <QDesktopServices>
 #include <QUrl>

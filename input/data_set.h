@@ -11,9 +11,9 @@ namespace mra {
 enum class VarRole : std::uint8_t { None = 0, Explanatory = 1, Dependent = 2, Identifier = 3 };
 
 struct DataSet {
-  std::string m_dataFile;      // full path of the file whose head was last accepted
-  bool m_dataLoaded = false;   // never set back to false once a head was accepted
-  std::int16_t m_varCount = 0; // a
+  std::string m_dataFile;       // full path of the file whose head was last accepted
+  bool m_dataLoaded = false;    // never set back to false once a head was accepted
+  std::int16_t m_varCount = 0;  // a
   // Positions 1..a; slot 0 is present and unused, like every array of the core.
   std::vector<std::string> m_varNames;
   std::vector<VarRole> m_varRoles;

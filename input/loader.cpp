@@ -32,8 +32,7 @@ class LineSource {
   // when the file has ended before it.
   const FieldList& Next(const std::string& what) {
     if (!reader_.ReadLine(line_)) {
-      throw LoadError("ファイルが途中で終わっています。" + what + "（" + LineNo(lineNo_ + 1) +
-                      "）がありません。");
+      throw LoadError("ファイルが途中で終わっています。" + what + "（" + LineNo(lineNo_ + 1) + "）がありません。");
     }
     ++lineNo_;
     try {
@@ -78,7 +77,8 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
   try {
     reader = OpenDataFile(path);
     if (!reader) {
-      throw LoadError("ファイル「" + path + "」を開けませんでした。ファイルがあるか、読み取りが許可されているかを確かめてください。");
+      throw LoadError("ファイル「" + path +
+                      "」を開けませんでした。ファイルがあるか、読み取りが許可されているかを確かめてください。");
     }
     LineSource lines(*reader);
 

@@ -123,7 +123,7 @@ FileHandle OpenFile(const std::string& path, FileMode mode) {
 }
 
 bool IsOrdinaryFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

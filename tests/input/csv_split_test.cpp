@@ -1,9 +1,9 @@
+#include "input/csv_split.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "input/csv_split.h"
 
 namespace mra {
 namespace {
@@ -28,29 +28,24 @@ using std::string_literals::operator""s;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitCsvLineTable,
-    ::testing::Values(SplitCase{"plain", "a,b,c", {"a", "b", "c"}},
-                      SplitCase{"empty_line", "", {}},
-                      SplitCase{"trailing_comma", "a,b,", {"a", "b"}},
-                      SplitCase{"lone_comma", ",", {""}},
-                      SplitCase{"leading_commas", ",,a", {"", "", "a"}},
-                      SplitCase{"empty_middle", "a,,b", {"a", "", "b"}},
-                      SplitCase{"blanks_only_leading_trimmed", "  x , y", {"x ", "y"}},
-                      SplitCase{"tabs_trimmed", "\t 1.5,\t2", {"1.5", "2"}},
-                      SplitCase{"blanks_only", "   ", {""}},
-                      SplitCase{"nul_trimmed", "\0\0v,w"s, {"v", "w"}},
-                      SplitCase{"quoted_comma", "\"a,b\",c", {"\"a,b\"", "c"}},
-                      SplitCase{"doubled_quote_kept", "\"a\"\"b\",c", {"\"a\"\"b\"", "c"}},
-                      SplitCase{"closing_quote_last", "\"a,b\"", {"\"a,b\""}},
-                      SplitCase{"lone_quote_field", "\"a,b\",\"", {"\"a,b\"", "\""}},
-                      SplitCase{"quote_mid_field", "x\"y,z\",w", {"x\"y,z\"", "w"}},
-                      SplitCase{"unclosed_quote", "\"abc,d", {"\"abc,d"}},
-                      SplitCase{"empty_quotes", "\"\",x", {"\"\"", "x"}},
-                      SplitCase{"quotes_inside_unquoted", "a\"\"b,c", {"a\"\"b", "c"}},
-                      SplitCase{"blank_after_close_kept", "a, \"b,c\" ,d", {"a", "\"b,c\" ", "d"}},
-                      SplitCase{"doubled_quote_keeps_open", "\"a\"\",b", {"\"a\"\",b"}},
-                      SplitCase{"fullwidth_comma_is_ordinary", "a，b,c", {"a，b", "c"}},
-                      SplitCase{"ideographic_space_not_trimmed", "\u3000x,y", {"\u3000x", "y"}},
-                      SplitCase{"cp932_trail_5c_decoded_first", "表,能", {"表", "能"}}),
+    ::testing::Values(
+        SplitCase{"plain", "a,b,c", {"a", "b", "c"}}, SplitCase{"empty_line", "", {}},
+        SplitCase{"trailing_comma", "a,b,", {"a", "b"}}, SplitCase{"lone_comma", ",", {""}},
+        SplitCase{"leading_commas", ",,a", {"", "", "a"}}, SplitCase{"empty_middle", "a,,b", {"a", "", "b"}},
+        SplitCase{"blanks_only_leading_trimmed", "  x , y", {"x ", "y"}},
+        SplitCase{"tabs_trimmed", "\t 1.5,\t2", {"1.5", "2"}}, SplitCase{"blanks_only", "   ", {""}},
+        SplitCase{"nul_trimmed", "\0\0v,w"s, {"v", "w"}}, SplitCase{"quoted_comma", "\"a,b\",c", {"\"a,b\"", "c"}},
+        SplitCase{"doubled_quote_kept", "\"a\"\"b\",c", {"\"a\"\"b\"", "c"}},
+        SplitCase{"closing_quote_last", "\"a,b\"", {"\"a,b\""}},
+        SplitCase{"lone_quote_field", "\"a,b\",\"", {"\"a,b\"", "\""}},
+        SplitCase{"quote_mid_field", "x\"y,z\",w", {"x\"y,z\"", "w"}},
+        SplitCase{"unclosed_quote", "\"abc,d", {"\"abc,d"}}, SplitCase{"empty_quotes", "\"\",x", {"\"\"", "x"}},
+        SplitCase{"quotes_inside_unquoted", "a\"\"b,c", {"a\"\"b", "c"}},
+        SplitCase{"blank_after_close_kept", "a, \"b,c\" ,d", {"a", "\"b,c\" ", "d"}},
+        SplitCase{"doubled_quote_keeps_open", "\"a\"\",b", {"\"a\"\",b"}},
+        SplitCase{"fullwidth_comma_is_ordinary", "a，b,c", {"a，b", "c"}},
+        SplitCase{"ideographic_space_not_trimmed", "\u3000x,y", {"\u3000x", "y"}},
+        SplitCase{"cp932_trail_5c_decoded_first", "表,能", {"表", "能"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrimLeadingBlanks, Edges) {
@@ -82,19 +77,19 @@ TEST_P(LineLengthLimit, FailsOnlyPastTheLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineLengthLimit,
-    ::testing::Values(LengthCase{"max_32766", Repeat("a", 32766), false},
-                      LengthCase{"at_32767", Repeat("a", 32767), true},
-                      LengthCase{"at_32768", Repeat("a", 32768), true},
-                      // The scan ends on a closing quote before it steps past the limit.
-                      LengthCase{"at_32767_closing_quote", "\"" + Repeat("a", 32765) + "\"", false},
-                      LengthCase{"at_32767_open_quote_last", Repeat("a", 32766) + "\"", true},
-                      // The limit counts characters, not bytes.
-                      LengthCase{"kanji_32766_chars", Repeat("重", 32766), false},
-                      LengthCase{"kanji_32767_chars", Repeat("重", 32767), true},
-                      LengthCase{"emoji_counts_two", Repeat("a", 32765) + "\U0001F600", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LineLengthLimit,
+                         ::testing::Values(LengthCase{"max_32766", Repeat("a", 32766), false},
+                                           LengthCase{"at_32767", Repeat("a", 32767), true},
+                                           LengthCase{"at_32768", Repeat("a", 32768), true},
+                                           // The scan ends on a closing quote before it steps past the limit.
+                                           LengthCase{"at_32767_closing_quote", "\"" + Repeat("a", 32765) + "\"",
+                                                      false},
+                                           LengthCase{"at_32767_open_quote_last", Repeat("a", 32766) + "\"", true},
+                                           // The limit counts characters, not bytes.
+                                           LengthCase{"kanji_32766_chars", Repeat("重", 32766), false},
+                                           LengthCase{"kanji_32767_chars", Repeat("重", 32767), true},
+                                           LengthCase{"emoji_counts_two", Repeat("a", 32765) + "\U0001F600", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitCsvLine, LongLineStillSplitsCorrectly) {
   const std::string line = Repeat("1,", 16382) + "9";  // 32,765 characters

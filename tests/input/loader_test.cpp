@@ -1,9 +1,10 @@
+#include "input/loader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "input/loader.h"
 #include "platform/codepage.h"
 #include "support/recorders.h"
 
@@ -53,8 +54,8 @@ TEST_F(LoaderTest, LoadsTheSampleIntoTableAndDataSet) {
   ASSERT_TRUE(Load(kSample));
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(table.columns, (std::vector<std::string>{"No", "name", "x1", "y"}));
-  EXPECT_EQ(table.rows, (Rows{{" 1", "A", "1.5", "2"}, {" 2", "B", "2.5", "3"}, {" 3", "C", "", ""},
-                              {" 4", "D", "4", "5"}}));
+  EXPECT_EQ(table.rows,
+            (Rows{{" 1", "A", "1.5", "2"}, {" 2", "B", "2.5", "3"}, {" 3", "C", "", ""}, {" 4", "D", "4", "5"}}));
   EXPECT_TRUE(data.m_dataLoaded);
   EXPECT_EQ(data.m_dataFile, path);
   EXPECT_EQ(data.m_varCount, 3);
@@ -238,7 +239,9 @@ TEST_F(LoaderTest, OtherLineEndsLoadTheSame) {
 }
 
 TEST_F(LoaderTest, OpenDataFileReadsWithTheLoadersRules) {
-  const std::string p = dir.Write("x.csv", "\xEF\xBB\xBF" "売,1\r\nb");
+  const std::string p = dir.Write("x.csv",
+                                  "\xEF\xBB\xBF"
+                                  "売,1\r\nb");
   auto reader = OpenDataFile(p);
   ASSERT_TRUE(reader.has_value());
   std::string line;

@@ -1,8 +1,9 @@
+#include "input/path_split.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "input/path_split.h"
 #include "platform/files.h"
 
 namespace mra {
@@ -35,16 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"leading_backslash", R"(\file.csv)", "", "file", "csv"},
                       PathCase{"bare_name", "file.csv", "", "file", "csv"},
                       PathCase{"drive_relative", "C:file.csv", "C:", "file", "csv"},
-                      PathCase{"drive_only", "C:", "C:", "", ""},
-                      PathCase{"drive_ext_only", "C:.txt", "C:", "", "txt"},
-                      PathCase{"ext_only", ".txt", "", "", "txt"},
-                      PathCase{"trailing_dot", "file.", "", "file", ""},
+                      PathCase{"drive_only", "C:", "C:", "", ""}, PathCase{"drive_ext_only", "C:.txt", "C:", "", "txt"},
+                      PathCase{"ext_only", ".txt", "", "", "txt"}, PathCase{"trailing_dot", "file.", "", "file", ""},
                       PathCase{"two_dots", "a.b.c", "", "a.b", "c"},
                       PathCase{"trailing_backslash", R"(C:\dir\)", R"(C:\dir)", "", ""},
                       PathCase{"drive_root", R"(C:\)", "C:", "", ""},
                       PathCase{"dir_trailing_dot", R"(C:\dir.)", "C:", "dir", ""},
-                      PathCase{"two_letters", "AB", "", "AB", ""},
-                      PathCase{"empty", "", "", "", ""},
+                      PathCase{"two_letters", "AB", "", "AB", ""}, PathCase{"empty", "", "", "", ""},
                       PathCase{"forward_slash_is_ordinary", "C:/data/x.csv", "C:", "/data/x", "csv"},
                       PathCase{"japanese_names", R"(D:\データ\売上.csv)", R"(D:\データ)", "売上", "csv"},
                       PathCase{"wide_first_char_colon", "データ:x", "", "データ:x", ""}),

@@ -1,9 +1,9 @@
+#include "input/text_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "input/text_lines.h"
 
 namespace mra {
 namespace {
@@ -27,18 +27,16 @@ class LineEnds : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(LineEnds, SplitTheFileIntoLines) { EXPECT_EQ(AllLines(GetParam().bytes), GetParam().lines); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineEnds,
-    ::testing::Values(LinesCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
-                      LinesCase{"last_line_without_end", "a\r\nb", {"a", "b"}},
-                      LinesCase{"lf_only", "a\nb\n", {"a", "b"}},
-                      LinesCase{"cr_only", "a\rb\r", {"a", "b"}},
-                      LinesCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-                      LinesCase{"empty_line_at_end", "a\r\n\r\n", {"a", ""}},
-                      LinesCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
-                      LinesCase{"empty_file", "", {}},
-                      LinesCase{"only_line_end", "\r\n", {""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LineEnds,
+                         ::testing::Values(LinesCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+                                           LinesCase{"last_line_without_end", "a\r\nb", {"a", "b"}},
+                                           LinesCase{"lf_only", "a\nb\n", {"a", "b"}},
+                                           LinesCase{"cr_only", "a\rb\r", {"a", "b"}},
+                                           LinesCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                                           LinesCase{"empty_line_at_end", "a\r\n\r\n", {"a", ""}},
+                                           LinesCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
+                                           LinesCase{"empty_file", "", {}}, LinesCase{"only_line_end", "\r\n", {""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EncodingCase {
   const char* name;
@@ -59,17 +57,22 @@ TEST_P(EncodingDetection, DecidesAndDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EncodingDetection,
-    ::testing::Values(
-        EncodingCase{"ascii_is_cp932", "x,2\r\n", TextEncoding::Cp932, "x,2"},
-        EncodingCase{"shift_jis", "\x94\x84\x8F\xE3,1\r\n", TextEncoding::Cp932, "売上,1"},
-        EncodingCase{"utf8_kanji", "売上,1\r\n", TextEncoding::Utf8, "売上,1"},
-        EncodingCase{"bom_not_part_of_line", "\xEF\xBB\xBFx,2\r\n", TextEncoding::Utf8, "x,2"},
-        // Half-width katakana pairs in code page 932 can look like two-byte UTF-8.
-        EncodingCase{"halfwidth_katakana_pair_stays_cp932", "\xC4\xB1,1\r\n", TextEncoding::Cp932, "ﾄｱ,1"},
-        // One invalid sequence anywhere makes the whole file code page 932.
-        EncodingCase{"invalid_utf8_is_cp932", "\x82\xA0,1\r\n売", TextEncoding::Cp932, "あ,1"},
-        EncodingCase{"bom_with_invalid_bytes_sanitized", "\xEF\xBB\xBF" "a\xFF" "b", TextEncoding::Utf8,
-                     "a\xEF\xBF\xBD" "b"}),
+    ::testing::Values(EncodingCase{"ascii_is_cp932", "x,2\r\n", TextEncoding::Cp932, "x,2"},
+                      EncodingCase{"shift_jis", "\x94\x84\x8F\xE3,1\r\n", TextEncoding::Cp932, "売上,1"},
+                      EncodingCase{"utf8_kanji", "売上,1\r\n", TextEncoding::Utf8, "売上,1"},
+                      EncodingCase{"bom_not_part_of_line", "\xEF\xBB\xBFx,2\r\n", TextEncoding::Utf8, "x,2"},
+                      // Half-width katakana pairs in code page 932 can look like two-byte UTF-8.
+                      EncodingCase{"halfwidth_katakana_pair_stays_cp932", "\xC4\xB1,1\r\n", TextEncoding::Cp932,
+                                   "ﾄｱ,1"},
+                      // One invalid sequence anywhere makes the whole file code page 932.
+                      EncodingCase{"invalid_utf8_is_cp932", "\x82\xA0,1\r\n売", TextEncoding::Cp932, "あ,1"},
+                      EncodingCase{"bom_with_invalid_bytes_sanitized",
+                                   "\xEF\xBB\xBF"
+                                   "a\xFF"
+                                   "b",
+                                   TextEncoding::Utf8,
+                                   "a\xEF\xBF\xBD"
+                                   "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "platform/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/utf8.h"
 
 namespace mra::platform {
@@ -20,18 +21,19 @@ TEST_P(Cp932Decode, GivesTheMicrosoftMapping) { EXPECT_EQ(Cp932ToUtf8(GetParam()
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Cp932Decode,
-    ::testing::Values(Cp932Case{"ascii", "abc,1.5", "abc,1.5"},
-                      Cp932Case{"backslash_is_not_yen", "\x5C", "\\"},
+    ::testing::Values(Cp932Case{"ascii", "abc,1.5", "abc,1.5"}, Cp932Case{"backslash_is_not_yen", "\x5C", "\\"},
                       Cp932Case{"wave_dash_is_fullwidth_tilde", "\x81\x60", "\xEF\xBD\x9E"},
                       Cp932Case{"kanji", "\x8F\x64\x89\xF1\x8B\x41", "重回帰"},
-                      Cp932Case{"trail_byte_5c", "\x95\x5C", "表"},
-                      Cp932Case{"nec_row13", "\x87\x40", "①"},
-                      Cp932Case{"nec_selected_ibm", "\xED\x40", "纊"},
-                      Cp932Case{"ibm_extension", "\xFA\x40", "ⅰ"},
+                      Cp932Case{"trail_byte_5c", "\x95\x5C", "表"}, Cp932Case{"nec_row13", "\x87\x40", "①"},
+                      Cp932Case{"nec_selected_ibm", "\xED\x40", "纊"}, Cp932Case{"ibm_extension", "\xFA\x40", "ⅰ"},
                       Cp932Case{"halfwidth_katakana", "\xB1\xB2", "ｱｲ"},
                       Cp932Case{"invalid_lead_alone_at_end", "a\x81", "a\xEF\xBF\xBD"},
                       Cp932Case{"invalid_trail_keeps_next_char", "\x81\x20x", "\xEF\xBF\xBD x"},
-                      Cp932Case{"undefined_byte_midline", "a\xFF" "b", "a\xEF\xBF\xBD" "b"}),
+                      Cp932Case{"undefined_byte_midline",
+                                "a\xFF"
+                                "b",
+                                "a\xEF\xBF\xBD"
+                                "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp932Encode, RoundTripsRepresentableText) {

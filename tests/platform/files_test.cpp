@@ -1,8 +1,9 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/files.h"
 #include "support/recorders.h"
 
 namespace mra::platform {
