@@ -310,6 +310,7 @@ void AllocateWorkspace(AnalysisWorkspace& ws) {
   ws.order.assign(size, 0);
   ws.coef.assign(size, 0.0);
   ws.shift.assign(size, 0.0);
+  ws.pivotWarnings.clear();
 }
 
 }  // namespace mra

@@ -64,6 +64,12 @@ class Matrix {
   std::unique_ptr<double[], Free> data_;
 };
 
+// A sweep pivot whose magnitude was below pivotLimit (the report warns of it).
+struct PivotWarning {
+  std::int16_t variable = 0;  // model variable
+  double pivot = 0;
+};
+
 struct AnalysisWorkspace {
   std::int16_t modelVarCount = 0;                                       // n
   std::int16_t explCount = 0;                                           // p
@@ -76,6 +82,7 @@ struct AnalysisWorkspace {
   std::vector<std::int16_t> order;                                      // 0..n; slot 0 the dependent variable
   std::vector<double> coef;                                             // 0..n; slot 0 the intercept
   double pivotLimit = 0.0;
+  std::vector<PivotWarning> pivotWarnings;  // in sweep order
 };
 
 }  // namespace mra

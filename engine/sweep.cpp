@@ -89,6 +89,7 @@ void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report) {
   const double d = corr(k, k);
 
   if (std::fabs(d) < ws.pivotLimit) {
+    ws.pivotWarnings.push_back({k, d});
     report.PutBlankLine();
     report.PutLine(Join("*******　警告 ピボット値(", LeadingBlankText(k), ") = ", LeadingBlankText(d), " が閾値(",
                         LeadingBlankText(ws.pivotLimit), ") よりも低くなっています。"));

@@ -9,8 +9,8 @@
 namespace mra {
 
 // Sweeps corr in place on model variable k over the variables of order(0..p).
-// A pivot corr(k, k) whose magnitude is below pivotLimit writes a three-line
-// warning block first. A pivot of exactly zero, or a sweep that leaves an
+// A pivot corr(k, k) whose magnitude is below pivotLimit is recorded in
+// pivotWarnings and writes a three-line warning block first. A pivot of exactly zero, or a sweep that leaves an
 // element that is not finite, raises StageFailure naming k as (nearly) a
 // linear combination of the explanatory variables swept before it; the
 // warning block, when there is one, has been written by then.
