@@ -11,6 +11,7 @@
 #include "engine/stage_failure.h"
 #include "engine/vector_clones.h"
 #include "report/number_text.h"
+#include "report/spreadsheet_text.h"
 
 namespace mra {
 
@@ -184,7 +185,7 @@ void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount,
   report.PutBlankLine();
   report.PutLine("変数,変数名,平均,分散,標準偏差,最小,最大");
   for (int v = 1; v <= n; ++v) {
-    report.PutText(Join("x(", LeadingBlankText(v), ")", ",", ws.modelNames[v], ","));
+    report.PutText(Join("x(", LeadingBlankText(v), ")", ",", SpreadsheetSafeText(ws.modelNames[v]), ","));
     report.PutText(Join(PatternText(ws.mean[v], "#####.###"), ","));
     report.PutText(Join(PatternText(ws.variance[v], "#####.###"), ","));
     report.PutText(Join(PatternText(ws.stdDev[v], "#####.###"), ","));

@@ -11,6 +11,7 @@
 #include "engine/parallel.h"
 #include "engine/stage_failure.h"
 #include "report/number_text.h"
+#include "report/spreadsheet_text.h"
 
 namespace mra {
 
@@ -44,8 +45,8 @@ void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, Repor
         badSample[piece] = s;
         return;
       }
-      lines[s] = Join(LeadingBlankText(s), ",", ws.sampleNames[s], ",", LeadingBlankText(observed), ",",
-                      LeadingBlankText(fitted), ",", LeadingBlankText(residual));
+      lines[s] = Join(LeadingBlankText(s), ",", SpreadsheetSafeText(ws.sampleNames[s]), ",", LeadingBlankText(observed),
+                      ",", LeadingBlankText(fitted), ",", LeadingBlankText(residual));
     }
   });
   const int bad = pieces == 0 ? std::numeric_limits<int>::max() : *std::min_element(badSample.begin(), badSample.end());

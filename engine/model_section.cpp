@@ -2,6 +2,7 @@
 
 #include "engine/join.h"
 #include "report/number_text.h"
+#include "report/spreadsheet_text.h"
 
 namespace mra {
 
@@ -23,11 +24,11 @@ void WriteModelSection(const AnalysisWorkspace& ws, ReportFile& report) {
   report.PutBlankLine();
   report.PutLine("推計モデル");
   report.PutBlankLine();
-  report.PutLine(Join("従属変数,X(1),", ws.modelNames[1]));
+  report.PutLine(Join("従属変数,X(1),", SpreadsheetSafeText(ws.modelNames[1])));
   report.PutText("説明変数");
   for (int i = 2; i <= n; ++i) report.PutText(Join(",X(", LeadingBlankText(i), ")"));
   report.PutBlankLine();
-  for (int i = 2; i <= n; ++i) report.PutText(Join(",", ws.modelNames[i]));
+  for (int i = 2; i <= n; ++i) report.PutText(Join(",", SpreadsheetSafeText(ws.modelNames[i])));
   report.PutBlankLine();
 }
 

@@ -100,6 +100,27 @@ TEST_F(RunTest, CompleteRunWritesTheFiveSectionsInOrder) {
   EXPECT_EQ(lines.back().rfind(" 6,A06, 9, 9.38248847926", 0), 0u) << lines.back();
 }
 
+// Names and identifier texts come from the data file; the report is opened in
+// a spreadsheet, which must not take any of them as a formula.
+TEST_F(RunTest, FormulaShapedNamesAndIdentifiersGetAnApostrophe) {
+  Prepare({"@店舗", "=y", "+x1", "x2"},
+          {"-A01,3,1,2", "=1+1,5,2,1", "-5,4,2,3", "A04,8,4,3", "+1E+2,7,3,5", "@SUM(A1),9,5,4"},
+          {kId, kDep, kExpl, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  ASSERT_EQ(lines.size(), 24u + 6u + 20u + 10u);
+  EXPECT_EQ(lines[7].rfind("x( 1),'=y,", 0), 0u) << lines[7];
+  EXPECT_EQ(lines[8].rfind("x( 2),'+x1,", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[9].rfind("x( 3),x2,", 0), 0u) << lines[9];
+  EXPECT_EQ(lines[27], "従属変数,X(1),'=y");
+  EXPECT_EQ(lines[29], ",'+x1,x2");
+  const std::vector<std::string> estimates(lines.end() - 6, lines.end());
+  const std::vector<std::string> names = {" 1,'-A01,", " 2,'=1+1,", " 3,-5,", " 4,A04,", " 5,+1E+2,", " 6,'@SUM(A1),"};
+  for (std::size_t s = 0; s < names.size(); ++s) {
+    EXPECT_EQ(estimates[s].rfind(names[s], 0), 0u) << estimates[s];
+  }
+}
+
 TEST_F(RunTest, ThreeSampleRunBeginsWithTheStatisticsSection) {
   Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
   EXPECT_EQ(Run(), RunOutcome::Complete);

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "report/number_text.h"
+
 namespace mra {
 namespace {
 
@@ -35,6 +37,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"leading_lf_is_not_formula", "\nx", "\nx"}, TextCase{"empty", "", ""},
                       TextCase{"leading_blank_then_equals", " =1", " =1"}),
     CaseName);
+
+// The report's own number forms, negative ones included, are never touched.
+TEST(SpreadsheetSafeNumbers, LeavesTheReportsNumberFormsAlone) {
+  for (double v : {-1.5E+20, -0.25, -3.0, -1E-100, -1.0 / 3.0, -123456789012345.0, -0.000123}) {
+    SCOPED_TRACE(v);
+    for (const std::string& text : {LeadingBlankText(v), GeneralText(v), PatternText(v, "#####.###")}) {
+      EXPECT_EQ(SpreadsheetSafeText(text), text);
+    }
+  }
+  EXPECT_EQ(SpreadsheetSafeText(LeadingBlankText(-32767)), "-32767");
+}
 
 class TabSeparated : public ::testing::TestWithParam<TextCase> {};
 
