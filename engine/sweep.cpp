@@ -23,19 +23,36 @@ int SlotOf(const AnalysisWorkspace& ws, int k) {
   return slot;
 }
 
-[[noreturn]] void FailCollinear(const AnalysisWorkspace& ws, int k, bool overflow) {
+enum class Collinearity { Exact, WithinRounding, Overflow };
+
+[[noreturn]] void FailCollinear(const AnalysisWorkspace& ws, int k, Collinearity kind) {
   const int slot = SlotOf(ws, k);
   std::string what;
   if (slot == 1) {
-    what = Join("説明変数 ", ModelVariableText(ws, k),
-                overflow ? " の掃き出しの計算値が数値の範囲を超えました。" : " のピボット値が 0 です。");
+    const char* tail = kind == Collinearity::Exact ? " のピボット値が 0 です。"
+                       : kind == Collinearity::WithinRounding
+                           ? " のピボット値が計算の丸め誤差の範囲で 0 です（1E-12 以下です）。"
+                           : " の掃き出しの計算値が数値の範囲を超えました。";
+    what = Join("説明変数 ", ModelVariableText(ws, k), tail);
   } else {
     const std::string earlier =
         slot == 2 ? ModelVariableText(ws, ws.order[1])
                   : Join("X(", LeadingBlankText(ws.order[1]), ") ～ X(", LeadingBlankText(ws.order[slot - 1]), ")");
-    what = Join("説明変数 ", ModelVariableText(ws, k), " は、それより前の説明変数 ", earlier,
-                overflow ? " のほぼ一次結合になっていて、掃き出しの計算値が数値の範囲を超えました。"
-                         : " の一次結合になっています（ピボット値が 0 です）。");
+    const std::string variable = ModelVariableText(ws, k);
+    switch (kind) {
+      case Collinearity::Exact:
+        what = Join("説明変数 ", variable, " は、それより前の説明変数 ", earlier,
+                    " の一次結合になっています（ピボット値が 0 です）。");
+        break;
+      case Collinearity::WithinRounding:
+        what = Join("説明変数 ", variable, " は、計算の丸め誤差の範囲で、それより前の説明変数 ", earlier,
+                    " の一次結合になっています（ピボット値が 1E-12 以下です）。");
+        break;
+      case Collinearity::Overflow:
+        what = Join("説明変数 ", variable, " は、それより前の説明変数 ", earlier,
+                    " のほぼ一次結合になっていて、掃き出しの計算値が数値の範囲を超えました。");
+        break;
+    }
   }
   throw StageFailure(Join(what, "この変数を外して分析してください。", kIncompleteNote));
 }
@@ -95,7 +112,8 @@ void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report) {
                         LeadingBlankText(ws.pivotLimit), ") よりも低くなっています。"));
     report.PutBlankLine();
   }
-  if (d == 0) FailCollinear(ws, k, false);
+  if (d == 0) FailCollinear(ws, k, Collinearity::Exact);
+  if (d <= kCollinearPivot) FailCollinear(ws, k, Collinearity::WithinRounding);
 
   // Elimination. The pivot row and column are not written here, so the
   // elements may be updated in any order: row by row, in runs of columns.
@@ -121,7 +139,7 @@ void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report) {
     finite = AllFinite(row, k, k);
     for (const Run& run : runs) finite = finite && AllFinite(row, run.first, run.last);
   }
-  if (!finite) FailCollinear(ws, k, true);
+  if (!finite) FailCollinear(ws, k, Collinearity::Overflow);
 }
 
 }  // namespace mra

@@ -217,6 +217,73 @@ TEST_F(RunTest, ZeroPivotKeepsTheSectionsWrittenAndItsWarning) {
   EXPECT_EQ(lines[32], "");
 }
 
+// x2 depends on x1 exactly in the data (x2 = 100 - x1) or nearly (x1 plus or
+// minus e); the sweep's pivot for x2 comes out as a rounding residue or as
+// 1 - r² of the noise, on either side of the bound of 1E-12.
+struct CollinearRun {
+  std::string name;
+  std::vector<std::string> rows;  // y, x1, x2
+  bool refused;
+};
+
+void PrintTo(const CollinearRun& c, std::ostream* os) { *os << c.name; }
+
+class CollinearWithinRounding : public RunTest, public ::testing::WithParamInterface<CollinearRun> {};
+
+TEST_P(CollinearWithinRounding, EndsTheRunLikeAZeroPivotAtOrBelowTheBound) {
+  const CollinearRun& c = GetParam();
+  Prepare({"y", "x1", "x2"}, c.rows, {kDep, kExpl, kExpl});
+  const RunOutcome outcome = Run();
+  const std::vector<std::string> lines = ReportLines(reportPath);
+  ASSERT_GE(lines.size(), 24u + 6u + 3u);
+  EXPECT_EQ(lines[29], ",x1,x2");
+  EXPECT_EQ(lines[30], "");
+  const std::string prefix = "*******　警告 ピボット値( 3) = ";
+  const std::string suffix = " が閾値( .001) よりも低くなっています。";
+  const std::string& warning = lines[31];
+  ASSERT_EQ(warning.rfind(prefix, 0), 0u) << warning;
+  ASSERT_EQ(warning.substr(warning.size() - suffix.size()), suffix) << warning;
+  const double pivot = ReportNumber(warning.substr(prefix.size(), warning.size() - prefix.size() - suffix.size()));
+  EXPECT_NE(pivot, 0) << "a zero pivot has a test of its own";
+  EXPECT_EQ(lines[32], "");
+  if (c.refused) {
+    EXPECT_LE(pivot, 1e-12);
+    EXPECT_EQ(outcome, RunOutcome::Incomplete);
+    EXPECT_EQ(Message(),
+              "説明変数 X( 3)「x2」 は、計算の丸め誤差の範囲で、それより前の説明変数 X( 2)「x1」 "
+              "の一次結合になっています（ピボット値が 1E-12 以下です）。"
+              "この変数を外して分析してください。レポートは途中までしか作成されていません。");
+    EXPECT_EQ(lines.size(), 24u + 6u + 3u) << "the report ends with the warning block";
+  } else {
+    EXPECT_GT(pivot, 1e-12);
+    EXPECT_EQ(outcome, RunOutcome::Complete);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(lines[34], "重回帰分析　計算結果");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CollinearWithinRounding,
+    ::testing::Values(
+        // 100 - x1 with one decimal: residues of +2.2E-16 and -2.2E-16.
+        CollinearRun{"positive_residue_of_an_exact_dependence",
+                     {"8.7,5.1,94.9", "1,8.6,91.4", "7.3,5.6,94.4", "7.6,4.7,95.3", "8.1,3.2,96.8", "6.9,5.4,94.6"},
+                     true},
+        CollinearRun{"negative_residue_of_an_exact_dependence",
+                     {"5,7.6,92.4", "5.7,6.4,93.6", "1.3,3.4,96.6", "2.9,5.7,94.3", "7.4,8.1,91.9", "4.3,7.8,92.2"},
+                     true},
+        // x1 plus or minus 1.2E-6: a pivot of about 4.9E-13.
+        CollinearRun{
+            "noise_just_below_the_bound",
+            {"3,1,0.9999988", "5,2,2.0000012", "4,2,1.9999988", "8,4,4.0000012", "7,3,2.9999988", "9,5,5.0000012"},
+            true},
+        // x1 plus or minus 3.9E-6: a pivot of about 5.2E-12, swept as before.
+        CollinearRun{
+            "noise_just_above_the_bound",
+            {"3,1,0.9999961", "5,2,2.0000039", "4,2,1.9999961", "8,4,4.0000039", "7,3,2.9999961", "9,5,5.0000039"},
+            false}),
+    [](const ::testing::TestParamInfo<CollinearRun>& info) { return info.param.name; });
+
 TEST_F(RunTest, PerfectFitEndsTheReportAfterTheModelSection) {
   Prepare({"y", "x"}, {"3,1", "5,2", "7,3", "9,4", "11,5", "13,6"}, {kDep, kExpl});
   EXPECT_EQ(Run(), RunOutcome::Incomplete);

@@ -90,7 +90,8 @@ AnalysisWorkspace WithPivot(double d) {
 struct PivotCase {
   std::string name;
   double pivot;
-  std::string warning;  // empty: no warning block
+  std::string warning;   // empty: no warning block
+  bool refused = false;  // at or below kCollinearPivot: the run ends here
 };
 
 void PrintTo(const PivotCase& c, std::ostream* os) { *os << c.name; }
@@ -103,7 +104,11 @@ TEST_P(PivotWarning, WarnsOnlyBelowTheLimitAndSweepsTheSame) {
   AnalysisWorkspace ws = WithPivot(c.pivot);
   ReportFile report;
   ASSERT_TRUE(report.Open(dir.File("r.csv")));
-  SweepPivot(ws, 2, report);
+  if (c.refused) {
+    EXPECT_THROW(SweepPivot(ws, 2, report), StageFailure);
+  } else {
+    SweepPivot(ws, 2, report);
+  }
   ASSERT_TRUE(report.Close());
 
   const std::vector<std::string> lines = ReportLines(dir.File("r.csv"));
@@ -113,6 +118,14 @@ TEST_P(PivotWarning, WarnsOnlyBelowTheLimitAndSweepsTheSame) {
     EXPECT_EQ(lines, (std::vector<std::string>{"", c.warning, ""}));
   }
 
+  if (c.refused) {
+    // Refused before any division: the matrix is as it was.
+    const AnalysisWorkspace before = WithPivot(c.pivot);
+    for (int r = 1; r <= 2; ++r) {
+      for (int col = 1; col <= 2; ++col) EXPECT_EQ(ws.corr(r, col), before.corr(r, col));
+    }
+    return;
+  }
   // Without a limit the same sweep gives the same bits.
   AnalysisWorkspace quiet = WithPivot(c.pivot);
   quiet.pivotLimit = 0;
@@ -127,16 +140,30 @@ TEST_P(PivotWarning, WarnsOnlyBelowTheLimitAndSweepsTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PivotWarning,
-    ::testing::Values(PivotCase{"at_the_limit", 0.001, ""},
-                      PivotCase{"just_below_the_limit", std::nextafter(0.001, 0.0),
-                                "*******　警告 ピボット値( 2) =  .001 が閾値( .001) よりも低くなっています。"},
-                      PivotCase{"small_positive", 0.0005,
-                                "*******　警告 ピボット値( 2) =  .0005 が閾値( .001) よりも低くなっています。"},
-                      PivotCase{"small_negative", -0.0005,
-                                "*******　警告 ピボット値( 2) = -.0005 が閾値( .001) よりも低くなっています。"},
-                      PivotCase{"tiny_in_exponent_form", 3.5e-9,
-                                "*******　警告 ピボット値( 2) =  3.5E-09 が閾値( .001) よりも低くなっています。"},
-                      PivotCase{"negative_at_the_limit", -0.001, ""}, PivotCase{"large_negative", -0.5, ""}),
+    ::testing::Values(
+        PivotCase{"at_the_limit", 0.001, ""},
+        PivotCase{"just_below_the_limit", std::nextafter(0.001, 0.0),
+                  "*******　警告 ピボット値( 2) =  .001 が閾値( .001) よりも低くなっています。"},
+        PivotCase{"small_positive", 0.0005,
+                  "*******　警告 ピボット値( 2) =  .0005 が閾値( .001) よりも低くなっています。"},
+        PivotCase{"small_negative_is_refused", -0.0005,
+                  "*******　警告 ピボット値( 2) = -.0005 が閾値( .001) よりも低くなっています。", true},
+        PivotCase{"tiny_in_exponent_form", 3.5e-9,
+                  "*******　警告 ピボット値( 2) =  3.5E-09 が閾値( .001) よりも低くなっています。"},
+        PivotCase{"above_the_rounding_bound", 5e-12,
+                  "*******　警告 ピボット値( 2) =  5E-12 が閾値( .001) よりも低くなっています。"},
+        PivotCase{"just_above_the_rounding_bound", std::nextafter(kCollinearPivot, 1.0),
+                  "*******　警告 ピボット値( 2) =  1E-12 が閾値( .001) よりも低くなっています。"},
+        PivotCase{"at_the_rounding_bound_is_refused", kCollinearPivot,
+                  "*******　警告 ピボット値( 2) =  1E-12 が閾値( .001) よりも低くなっています。", true},
+        PivotCase{"below_the_rounding_bound_is_refused", 5e-13,
+                  "*******　警告 ピボット値( 2) =  5E-13 が閾値( .001) よりも低くなっています。", true},
+        PivotCase{"rounding_residue_is_refused", 2.220446049250313e-16,
+                  "*******　警告 ピボット値( 2) =  2.22044604925031E-16 が閾値( .001) よりも低くなっています。", true},
+        PivotCase{"negative_rounding_residue_is_refused", -2.220446049250313e-16,
+                  "*******　警告 ピボット値( 2) = -2.22044604925031E-16 が閾値( .001) よりも低くなっています。", true},
+        PivotCase{"negative_at_the_limit_is_refused_without_warning", -0.001, "", true},
+        PivotCase{"large_negative_is_refused_without_warning", -0.5, "", true}),
     [](const ::testing::TestParamInfo<PivotCase>& info) { return info.param.name; });
 
 // A plain transcription of the sweep step, one element after the other, to
@@ -200,8 +227,8 @@ TEST_F(SweepTest, ZeroPivotWritesItsWarningThenFailsNamingTheVariable) {
 }
 
 TEST_F(SweepTest, OverflowingQuotientFailsNamingTheVariable) {
-  AnalysisWorkspace ws = WithPivot(1e-300);
-  ws.corr(1, 2) = ws.corr(2, 1) = 1e200;
+  AnalysisWorkspace ws = WithPivot(1e-11);
+  ws.corr(1, 2) = ws.corr(2, 1) = 1e300;
   try {
     SweepPivot(ws, 2, report);
     FAIL() << "an infinite element was left";
@@ -211,7 +238,7 @@ TEST_F(SweepTest, OverflowingQuotientFailsNamingTheVariable) {
   }
   const std::vector<std::string> lines = Written();
   ASSERT_EQ(lines.size(), 3u) << "the warning block stays";
-  EXPECT_EQ(lines[1], "*******　警告 ピボット値( 2) =  1E-300 が閾値( .001) よりも低くなっています。");
+  EXPECT_EQ(lines[1], "*******　警告 ピボット値( 2) =  1E-11 が閾値( .001) よりも低くなっています。");
 }
 
 }  // namespace
