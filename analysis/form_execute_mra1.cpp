@@ -30,10 +30,29 @@ void PlaceRule(QWidget* parent, const char* name, const TwipsRect& twips) {
   rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 }
 
+// A button that Enter presses while it has the focus, as Windows presses the
+// focused button, without being the dialog's default button (Space presses
+// every button already).
+class FocusedPushButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      event->accept();
+      if (!event->isAutoRepeat()) click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
 QPushButton* PlaceButton(QWidget* parent, const char* name, const TwipsRect& twips, const char* text) {
-  auto* button = PlaceChild<QPushButton>(parent, name, twips);
+  QPushButton* button = PlaceChild<FocusedPushButton>(parent, name, twips);
   button->setText(QString::fromUtf8(text));
-  // Neither button answers Enter of its own accord.
+  // Neither button is the dialog's default: Enter elsewhere presses nothing.
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
@@ -76,6 +95,19 @@ FormExecuteMRA1::FormExecuteMRA1(DataSet& data, AnalysisWorkspace& workspace, Me
   combo1_->setCurrentIndex(count > 0 ? 0 : -1);
   combo2_->setCurrentIndex(-1);
   ClearRoles();
+  // The focus starts in Combo1.
+  combo1_->setFocus(Qt::TabFocusReason);
+}
+
+bool FormExecuteMRA1::event(QEvent* event) {
+  const bool handled = QDialog::event(event);
+  // Activating a window hides the focus until a key moves it; this dialog
+  // shows it from the start.
+  if (event->type() == QEvent::WindowActivate) {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget()) focused->update();
+  }
+  return handled;
 }
 
 void FormExecuteMRA1::keyPressEvent(QKeyEvent* event) {

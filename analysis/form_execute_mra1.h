@@ -37,6 +37,7 @@ class FormExecuteMRA1 final : public QDialog {
   RunOutcome m_outcome = RunOutcome::None;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -40,6 +40,27 @@ DataTableView::DataTableView(QWidget* parent) : QTableView(parent) {
   viewport()->setAcceptDrops(true);
 }
 
+bool DataTableView::event(QEvent* event) {
+  // Drags over the header, the scroll bars and the frame reach the table
+  // itself, which a scroll area leaves unhandled; treat them as drags over
+  // the rows.
+  switch (event->type()) {
+    case QEvent::DragEnter:
+      dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+      return true;
+    case QEvent::DragMove:
+      dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+      return true;
+    case QEvent::DragLeave:
+      return true;
+    case QEvent::Drop:
+      dropEvent(static_cast<QDropEvent*>(event));
+      return true;
+    default:
+      return QTableView::event(event);
+  }
+}
+
 void DataTableView::dragEnterEvent(QDragEnterEvent* event) {
   if (LocalFiles(event->mimeData()).isEmpty()) {
     event->ignore();

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's data table: a read-only table in which files can be
-// dropped. It reports every drop that carries file names and leaves the
-// decision to the window.
+// dropped anywhere, on the rows, the column header or the scroll bars. It
+// reports every drop that carries file names and leaves the decision to the
+// window.
 
 #include <QList>
 #include <QTableView>
@@ -19,6 +20,7 @@ class DataTableView final : public QTableView {
   void filesDropped(const QStringList& paths);
 
  protected:
+  bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

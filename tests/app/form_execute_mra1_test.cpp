@@ -131,6 +131,74 @@ TEST_F(FormExecuteMRA1Test, NeitherButtonIsTheDefaultOrTheCancelButton) {
   EXPECT_TRUE(recorded_.messages.messages.empty());
 }
 
+// Keys typed at the dialog's window go to whichever control has the focus.
+void Type(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+TEST_F(FormExecuteMRA1Test, TheFocusStartsInCombo1AndShowsThere) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
+  QComboBox& combo1 = Combo("Combo1");
+  EXPECT_EQ(QApplication::focusWidget(), &combo1);
+  const QImage focused = combo1.grab().toImage();
+  Type(Dialog(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), &Combo("Combo2"));
+  // The same control, same text, without the focus: what differs is the
+  // focus drawn on it.
+  EXPECT_NE(combo1.grab().toImage(), focused);
+}
+
+struct ButtonKey {
+  const char* name;
+  int tabs;  // Tab presses from List1 to the button
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  bool ok;  // true: OKButton pressed, false: CancelButton
+};
+
+class FormExecuteMRA1KeyTest : public FormExecuteMRA1Test, public ::testing::WithParamInterface<ButtonKey> {};
+
+TEST_P(FormExecuteMRA1KeyTest, TheKeyPressesTheFocusedButtonOnly) {
+  const ButtonKey& c = GetParam();
+  Check(1);  // the click leaves the focus in List1
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
+  for (int i = 0; i < c.tabs; ++i) Type(Dialog(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), Find<QPushButton>(Dialog(), c.ok ? "OKButton" : "CancelButton"));
+  Type(Dialog(), c.key, c.modifiers);
+  if (c.ok) {
+    // OK ran up to the save dialog, which was cancelled.
+    EXPECT_EQ(recorded_.fileDialogs.calls.size(), 1u);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"ファイルの選択が中断されました。"}));
+    EXPECT_TRUE(Dialog().isVisible());
+  } else {
+    EXPECT_TRUE(recorded_.fileDialogs.calls.empty());
+    EXPECT_FALSE(Dialog().isVisible());
+  }
+  EXPECT_EQ(Dialog().m_retCode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormExecuteMRA1KeyTest,
+                         ::testing::Values(ButtonKey{"return_on_ok", 1, Qt::Key_Return, Qt::NoModifier, true},
+                                           ButtonKey{"keypad_enter_on_ok", 1, Qt::Key_Enter, Qt::KeypadModifier, true},
+                                           ButtonKey{"space_on_ok", 1, Qt::Key_Space, Qt::NoModifier, true},
+                                           ButtonKey{"return_on_cancel", 2, Qt::Key_Return, Qt::NoModifier, false},
+                                           ButtonKey{"space_on_cancel", 2, Qt::Key_Space, Qt::NoModifier, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormExecuteMRA1Test, EnterInTheListsPressesNoButton) {
+  Check(1);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
+  Combo("Combo1").setFocus(Qt::TabFocusReason);
+  for (int tabs = 0; tabs < 3; ++tabs) {  // Combo1, Combo2, List1
+    Type(Dialog(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    Type(Dialog(), Qt::Key_Tab);
+  }
+  EXPECT_TRUE(Dialog().isVisible());
+  EXPECT_TRUE(recorded_.fileDialogs.calls.empty());
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
 TEST_F(FormExecuteMRA1Test, OkWithNothingCheckedWarnsAndStaysOpenThenProceeds) {
   PressOK();
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -67,6 +68,25 @@ class FormMainTest : public ::testing::Test {
     QApplication::sendEvent(target, &move);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+  }
+
+  // A drop at `at` (in `part`'s coordinates) as the window system delivers
+  // it: to the deepest widget under the cursor, from where Qt passes it up to
+  // the nearest widget that accepts drops.
+  bool DropOn(QWidget& part, QPoint at, const QList<QUrl>& urls) {
+    QWidget* under = window_.childAt(part.mapTo(&window_, at));
+    EXPECT_NE(under, nullptr);
+    if (under == nullptr) return false;
+    const QPoint local = under->mapFrom(&part, at);
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(local, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &enter);
+    QDragMoveEvent move(local, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &move);
+    QDropEvent drop(QPointF(local), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &drop);
+    return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
   }
 
   void OpenThroughTheMenu(const std::string& path) {
@@ -248,6 +268,49 @@ TEST_F(FormMainTest, DroppingThreeFilesLoadsOnlyTheFirst) {
   EXPECT_EQ(Table().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("first"));
   EXPECT_TRUE(recorded_.messages.messages.empty());
 }
+
+// More rows and columns than the table shows, so both scroll bars appear.
+std::string WideFile() {
+  std::string text = "wide,30\r\n";
+  for (int v = 1; v <= 30; ++v) text += "v" + std::to_string(v) + "\r\n";
+  text += "n,80\r\n";
+  for (int row = 1; row <= 80; ++row) {
+    for (int v = 1; v <= 30; ++v) text += (v > 1 ? "," : "") + std::to_string(row * v);
+    text += "\r\n";
+  }
+  return text;
+}
+
+struct TablePart {
+  const char* name;
+  std::function<QWidget&(QTableView&)> part;
+  bool leftEdge = false;  // at the part's left edge instead of its middle
+};
+
+class FormMainDropOnPartTest : public FormMainTest, public ::testing::WithParamInterface<TablePart> {};
+
+TEST_P(FormMainDropOnPartTest, ADropAnywhereOnTheTableLoadsTheFile) {
+  OpenThroughTheMenu(dir_.Write("wide.csv", WideFile()));
+  QApplication::processEvents();  // the view lays out its scroll bars
+  QWidget& part = GetParam().part(Table());
+  ASSERT_TRUE(part.isVisible());
+  const std::string dropped = dir_.Write("dropped.csv", ThreeVariableFile("dropped"));
+  const QPoint at = GetParam().leftEdge ? QPoint(0, part.height() / 2) : part.rect().center();
+  EXPECT_TRUE(DropOn(part, at, {QUrl::fromLocalFile(QString::fromStdString(dropped))}));
+  EXPECT_EQ(Panel("Panel1"), QString::fromStdString(dropped));
+  EXPECT_EQ(data_.m_dataFile, dropped);
+  EXPECT_EQ(Table().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("dropped"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, FormMainDropOnPartTest,
+    ::testing::Values(
+        TablePart{"rows", [](QTableView& t) -> QWidget& { return *t.viewport(); }},
+        TablePart{"column_header", [](QTableView& t) -> QWidget& { return *t.horizontalHeader(); }},
+        TablePart{"vertical_scroll_bar", [](QTableView& t) -> QWidget& { return *t.verticalScrollBar(); }},
+        TablePart{"horizontal_scroll_bar", [](QTableView& t) -> QWidget& { return *t.horizontalScrollBar(); }},
+        TablePart{"frame", [](QTableView& t) -> QWidget& { return t; }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct UnusableDrop {
   const char* name;
