@@ -272,10 +272,17 @@ TEST_F(FormMainTest, DroppingThreeFilesLoadsOnlyTheFirst) {
 // More rows and columns than the table shows, so both scroll bars appear.
 std::string WideFile() {
   std::string text = "wide,30\r\n";
-  for (int v = 1; v <= 30; ++v) text += "v" + std::to_string(v) + "\r\n";
+  for (int v = 1; v <= 30; ++v) {
+    text += 'v';
+    text += std::to_string(v);
+    text += "\r\n";
+  }
   text += "n,80\r\n";
   for (int row = 1; row <= 80; ++row) {
-    for (int v = 1; v <= 30; ++v) text += (v > 1 ? "," : "") + std::to_string(row * v);
+    for (int v = 1; v <= 30; ++v) {
+      if (v > 1) text += ',';
+      text += std::to_string(row * v);
+    }
     text += "\r\n";
   }
   return text;
