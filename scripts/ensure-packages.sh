@@ -1,5 +1,6 @@
 # Sourced by the set-up scripts: installs the Debian packages that are missing.
-# Quick when nothing is missing; uses sudo when not run as root.
+# Quick when nothing is missing; uses sudo when not run as root. Waits for
+# another apt or dpkg to finish instead of failing on its lock.
 
 ensure_packages() {
   local missing=()
@@ -13,8 +14,9 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  local wait=(-o DPkg::Lock::Timeout=1800)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # What building and testing the core and the desktop program need.
@@ -31,3 +33,11 @@ MRA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What running the desktop program needs beyond building it: the desktop's
 # opener for the finished report.
 MRA_RUN_PACKAGES=(xdg-utils)
+
+# What cross-building Qt for MinGW from Debian's source packages needs
+# (scripts/build-qt-mingw.sh): the host Qt's code generators and the
+# versions to fetch, apt's source tools and Debian's archive key.
+MRA_QT_MINGW_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev xz-utils debian-archive-keyring
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev
+)
