@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/app_icon.h"
-#include "app/placement.h"
-#include "app/twips.h"
-#include "app/ui_services.h"
+#include "app/common/app_icon.h"
+#include "app/common/placement.h"
+#include "app/common/twips.h"
+#include "app/common/ui_services.h"
 #include "input/loader.h"
 #include "platform/files.h"
 
@@ -60,9 +60,9 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, const TwipsRect& twi
 
 }  // namespace
 
-FormExecuteMRA1::FormExecuteMRA1(DataSet& data, AnalysisWorkspace& workspace, MessageSink& messages,
+FormExecuteMRA1::FormExecuteMRA1(DataSet& dataSet, AnalysisWorkspace& workspace, MessageSink& messages,
                                  FileDialogs& fileDialogs, QWidget* parent)
-    : QDialog(parent), data_(data), workspace_(workspace), messages_(messages), fileDialogs_(fileDialogs) {
+    : QDialog(parent), data_(dataSet), workspace_(workspace), messages_(messages), fileDialogs_(fileDialogs) {
   setWindowTitle(QStringLiteral("単純・重回帰分析の実行"));
   setWindowIcon(ApplicationIcon());
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

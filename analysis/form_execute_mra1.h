@@ -25,7 +25,7 @@ class FormExecuteMRA1 final : public QDialog {
 
  public:
   // Fills the lists from `data` and clears every role.
-  FormExecuteMRA1(DataSet& data, AnalysisWorkspace& workspace, MessageSink& messages, FileDialogs& fileDialogs,
+  FormExecuteMRA1(DataSet& dataSet, AnalysisWorkspace& workspace, MessageSink& messages, FileDialogs& fileDialogs,
                   QWidget* parent = nullptr);
 
   // 2 until a run has been started with a chosen report path, then 1 (also

@@ -2,7 +2,7 @@
 // The analysis command of the main window.
 
 #include "analysis/workspace.h"
-#include "app/ui_services.h"
+#include "app/common/ui_services.h"
 #include "input/data_set.h"
 
 class QWidget;

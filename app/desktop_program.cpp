@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "analysis/workspace.h"
-#include "app/app_icon.h"
+#include "app/common/app_icon.h"
 #include "app/form_main.h"
 #include "app/japanese.h"
 #include "app/qt_ui_services.h"

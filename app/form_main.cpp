@@ -11,13 +11,13 @@
 #include <functional>
 
 #include "app/analysis_command.h"
-#include "app/app_icon.h"
+#include "app/common/app_icon.h"
 #include "app/data_table_model.h"
 #include "app/data_table_view.h"
 #include "app/form_version.h"
 #include "app/product.h"
 #include "app/status_panels.h"
-#include "app/twips.h"
+#include "app/common/twips.h"
 #include "input/loader.h"
 #include "platform/files.h"
 
@@ -48,8 +48,8 @@ class FormMain::ClientArea final : public QWidget {
   std::function<void()> onResize_;
 };
 
-FormMain::FormMain(DataSet& data, AnalysisWorkspace& workspace, const UiServices& services, QWidget* parent)
-    : QMainWindow(parent), data_(data), workspace_(workspace), services_(services) {
+FormMain::FormMain(DataSet& dataSet, AnalysisWorkspace& workspace, const UiServices& services, QWidget* parent)
+    : QMainWindow(parent), data_(dataSet), workspace_(workspace), services_(services) {
   setWindowTitle(QString::fromUtf8(kMainCaption));
   setWindowIcon(ApplicationIcon());
 

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 
 #include "analysis/workspace.h"
-#include "app/ui_services.h"
+#include "app/common/ui_services.h"
 #include "input/data_set.h"
 
 namespace mra {
@@ -19,7 +19,7 @@ class FormMain final : public QMainWindow {
   Q_OBJECT
 
  public:
-  FormMain(DataSet& data, AnalysisWorkspace& workspace, const UiServices& services, QWidget* parent = nullptr);
+  FormMain(DataSet& dataSet, AnalysisWorkspace& workspace, const UiServices& services, QWidget* parent = nullptr);
 
   // Shows `path` in the status bar and loads it, as both ways of opening a
   // file do.

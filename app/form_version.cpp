@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/app_icon.h"
+#include "app/common/app_icon.h"
 #include "app/japanese.h"
-#include "app/placement.h"
+#include "app/common/placement.h"
 #include "app/product.h"
-#include "app/twips.h"
+#include "app/common/twips.h"
 
 namespace mra {
 

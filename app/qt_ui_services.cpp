@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "app/twips.h"
+#include "app/common/twips.h"
 
 namespace mra {
 

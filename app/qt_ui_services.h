@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's own message boxes and file dialogs.
 
-#include "app/ui_services.h"
+#include "app/common/ui_services.h"
 
 namespace mra {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "analysis/form_execute_mra1.h"
-#include "app/app_icon.h"
+#include "app/common/app_icon.h"
 #include "app/form_main.h"
 #include "app/form_version.h"
 #include "app/japanese.h"

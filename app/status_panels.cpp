@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "app/twips.h"
+#include "app/common/twips.h"
 
 namespace mra {
 

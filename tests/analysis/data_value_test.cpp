@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"quoted", "\"3\"", kNaN, 0}, ValueCase{"digit_grouping", "1,000", kNaN, 0},
         ValueCase{"infinity", "inf", kNaN, 0}, ValueCase{"hexadecimal", "0x10", kNaN, 0},
         ValueCase{"overflow", "1e400", kRange, 0}, ValueCase{"underflow_to_zero", "1e-400", kNumber, 0}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ValueCase>& tested) { return tested.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, ReadDataValueTest,
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kNaN, 0},
         ValueCase{"japanese_text", "なし", kNaN, 0}, ValueCase{"trailing_nul", std::string("3\0", 2), kNaN, 0},
         ValueCase{"d_exponent", "1d5", kNaN, 0}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ValueCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace mra

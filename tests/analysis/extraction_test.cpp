@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"long_text_is_cut", "b,3," + std::string(50, 'x'),
                   "データの 2 行目（ファイルの 7 行目）の変数「広告費」の値「" + std::string(40, 'x') +
                       "…」は数値ではありません。"}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FieldCase>& tested) { return tested.param.name; });
 
 TEST_F(ExtractionTest, IgnoredColumnsMayHoldAnything) {
   DataSet data = LoadLines(DataFileLines({"memo", "y", "x"}, {"\"abc\",1,2", ",3,4"}));

@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const TempDir& dir, const std::string&) {
                      dir.Write("data.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, {"a,1,2", "b,3,5", "c,4,4"})));
                    }}),
-    [](const ::testing::TestParamInfo<RefusedRun>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusedRun>& tested) { return tested.param.name; });
 
 // Rows of a model with three explanatory variables and some noise.
 std::vector<std::string> NoisyRows(const std::vector<int>& order, double yScale) {

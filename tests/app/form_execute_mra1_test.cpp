@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {1},
                                    {kNone, kNone, kExpl, kNone},
                                    "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(FormExecuteMRA1Test, AVariableCheckedAsExplanatoryLosesItsIdentifierRole) {
   testing::ChooseEntry(Combo("Combo2"), 1);

@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const TempDir&) {
                                      return QList<QUrl>{QUrl(QStringLiteral("https://example.com/d.csv"))};
                                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(FormMainTest, TheTableAcceptsDragsThatCarryFilesOnly) {
   QWidget* target = Table().viewport();

@@ -100,8 +100,8 @@ TEST_P(FormVersionKeyTest, EnterAndEscCloseIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, FormVersionKeyTest, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape), [](const auto& info) {
-      return std::string(info.param == Qt::Key_Escape ? "escape" : info.param == Qt::Key_Return ? "return" : "enter");
+    Keys, FormVersionKeyTest, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape), [](const auto& tested) {
+      return std::string(tested.param == Qt::Key_Escape ? "escape" : tested.param == Qt::Key_Return ? "return" : "enter");
     });
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui_services.h"
+#include "app/common/ui_services.h"
 #include "support/recorders.h"
 
 // Readable Qt values in failure messages.

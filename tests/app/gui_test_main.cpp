@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/app_icon.h"
+#include "app/common/app_icon.h"
 #include "app/japanese.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/twips.h"
+#include "app/common/twips.h"
 
 namespace mra {
 namespace {
@@ -26,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutDataTableTest,
                                            LayoutCase{"lower_than_the_status_bar", 2000, 200, 375, {20, 20, 1960, 0}},
                                            LayoutCase{"narrower_than_the_margins", 30, 6405, 375, {20, 20, 0, 5990}},
                                            LayoutCase{"empty_client_area", 0, 0, 375, {20, 20, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 struct ConversionCase {
   const char* name;
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwipsConversionTest,
                                            ConversionCase{"half_pixel_rounds_up", 6, 120, 1},
                                            ConversionCase{"client_width_at_96", 9345, 96, 623},
                                            ConversionCase{"client_height_at_96", 6405, 96, 427}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(TwipsConversion, PixelsComeBackAsTheSameTwipsAtCommonResolutions) {
   for (int dpi : {96, 120, 144, 192}) {

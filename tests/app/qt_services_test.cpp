@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Icons, QtMessageSinkTest,
                          ::testing::Values(IconCase{"stop", MessageIcon::Stop, QMessageBox::Critical},
                                            IconCase{"exclamation", MessageIcon::Exclamation, QMessageBox::Warning},
                                            IconCase{"information", MessageIcon::Information, QMessageBox::Information}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // The names the dialog lists in its current folder, once it has read it.
 std::set<QString> ListedNames(QFileDialog& dialog, std::size_t expected) {

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"explanatory_twice",
                   {"-d", "#2", "-e", "広告,#3", "-o", "REPORT", "DATA"},
                   "変数「広告」（#3）が説明変数に 2 回指定されています。"}),
-    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UsageCase>& tested) { return tested.param.name; });
 
 TEST_F(CliTest, NoExplanatoryVariableLeftIsAUsageError) {
   const std::string data = Data({"y", "id"}, {"1,a", "2,b", "4,c"});

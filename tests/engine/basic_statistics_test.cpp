@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, 2, 3},
                     {1e300, -1e300, 1e300},
                     "x( 2)「広告」 の平均または分散が数値の範囲を超えた"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusedCase>& tested) { return tested.param.name; });
 
 TEST(CheckBasicStatistics, AcceptsOrdinaryData) {
   AnalysisWorkspace ws = ThreeSamples();

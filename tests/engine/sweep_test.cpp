@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "*******　警告 ピボット値( 2) = -2.22044604925031E-16 が閾値( .001) よりも低くなっています。", true},
         PivotCase{"negative_at_the_limit_is_refused_without_warning", -0.001, "", true},
         PivotCase{"large_negative_is_refused_without_warning", -0.5, "", true}),
-    [](const ::testing::TestParamInfo<PivotCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PivotCase>& tested) { return tested.param.name; });
 
 // A plain transcription of the sweep step, one element after the other, to
 // show that the vectorized runs of columns change no bit.

@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"exponent_without_digits", "4e", 4}, CountCase{"fraction_only", ".6", 1},
                       CountCase{"max", "32767", 32767}, CountCase{"min", "-32768", -32768},
                       CountCase{"tiny", "1e-400", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(ReadCount, OutOfRangeOverflows) {
   for (const char* text : {"32768", "40000", "-32769", "32767.5", "1e400", "99999999999999999999"}) {

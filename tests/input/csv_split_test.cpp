@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"fullwidth_comma_is_ordinary", "a，b,c", {"a，b", "c"}},
         SplitCase{"ideographic_space_not_trimmed", "\u3000x,y", {"\u3000x", "y"}},
         SplitCase{"cp932_trail_5c_decoded_first", "表,能", {"表", "能"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(TrimLeadingBlanks, Edges) {
   EXPECT_EQ(TrimLeadingBlanks(""), "");
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineLengthLimit,
                                            LengthCase{"kanji_32766_chars", Repeat("重", 32766), false},
                                            LengthCase{"kanji_32767_chars", Repeat("重", 32767), true},
                                            LengthCase{"emoji_counts_two", Repeat("a", 32765) + "\U0001F600", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(SplitCsvLine, LongLineStillSplitsCorrectly) {
   const std::string line = Repeat("1,", 16382) + "9";  // 32,765 characters

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DrivePrefixCase{"supplementary_char_then_colon", "\U00020B9F:x.csv", "", "\U00020B9F:x", "csv"},
                       DrivePrefixCase{"supplementary_char_then_colon_only", "\U00020B9F:", "", "\U00020B9F:", ""},
                       DrivePrefixCase{"bmp_char_then_colon_is_drive", "\u3042:x.csv", "\u3042:", "x", "csv"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace mra

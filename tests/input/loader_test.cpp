@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{"text", "x,abc", "項目数が不足しています。", MessageIcon::Stop},
                       RejectCase{"quoted", "x,\"3\"", "項目数が不足しています。", MessageIcon::Stop},
                       RejectCase{"overflow", "x,40000", "", MessageIcon::Exclamation}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(LoaderTest, MissingOrEmptyFileTakesTheErrorPathAndChangesNothing) {
   LoadPrevious();

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"forward_slash_is_ordinary", "C:/data/x.csv", "C:", "/data/x", "csv"},
                       PathCase{"japanese_names", R"(D:\データ\売上.csv)", R"(D:\データ)", "売上", "csv"},
                       PathCase{"wide_first_char_colon", "データ:x", "", "データ:x", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // The save dialog starts in the data file's folder; where "/" separates, a
 // path has no backslash at all and needs its own rule.

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineEnds,
                                            LinesCase{"empty_line_at_end", "a\r\n\r\n", {"a", ""}},
                                            LinesCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
                                            LinesCase{"empty_file", "", {}}, LinesCase{"only_line_end", "\r\n", {""}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 struct EncodingCase {
   const char* name;
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    TextEncoding::Utf8,
                                    "a\xEF\xBF\xBD"
                                    "b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace mra

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "b",
                                 "a\xEF\xBF\xBD"
                                 "b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(Cp932Encode, RoundTripsRepresentableText) {
   const std::string text = "重回帰分析（単純版）　分析結果,x( 1),～①ｱ\\";

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "support/recorders.h"
+#include "support/temp_dir.h"
 
 namespace mra::platform {
 namespace {

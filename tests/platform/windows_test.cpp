@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AttributeCase{"system", FILE_ATTRIBUTE_SYSTEM, false},
                       AttributeCase{"hidden_read_only", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY, false},
                       AttributeCase{"system_archive", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 #else
 
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UndefinedBytes,
                                            UndefinedByteCase{"byte_fd", "\xFD", "\uF8F1"},
                                            UndefinedByteCase{"byte_fe", "\xFE", "\uF8F2"},
                                            UndefinedByteCase{"byte_ff", "\xFF", "\uF8F3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 struct NameCase {
   const char* name;
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NamesOutsideTheCodePage,
                                            NameCase{"japanese_with_korean", "データ한글.csv"},
                                            NameCase{"yen_sign_lookalike", "a\u00A5b.csv"},
                                            NameCase{"code_page_932_only", "売上～①.csv"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace mra::platform

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"int16_min", -32768, "-32768"},
                       IntegerCase{"long_long_min", std::numeric_limits<long long>::min(), "-9223372036854775808"},
                       IntegerCase{"long_long_max", std::numeric_limits<long long>::max(), " 9223372036854775807"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(LeadingBlankIntegers, SixteenBitIntegersChooseTheIntegerForm) {
   const std::int16_t index = 2;

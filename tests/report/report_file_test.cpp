@@ -9,7 +9,7 @@
 
 #include "platform/codepage.h"
 #include "report/number_text.h"
-#include "support/recorders.h"
+#include "support/temp_dir.h"
 
 namespace mra {
 namespace {

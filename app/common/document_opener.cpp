@@ -1,4 +1,4 @@
-#include "app/document_opener.h"
+#include "app/common/document_opener.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/twips.h"
+#include "app/common/twips.h"
 
 namespace mra {
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/document_opener.h"
+#include "app/common/document_opener.h"
 #include "input/ui_ports.h"
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "app/twips.h"
+#include "app/common/twips.h"
 
 #include <QWidget>
 #include <algorithm>
