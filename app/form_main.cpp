@@ -12,12 +12,12 @@
 
 #include "app/analysis_command.h"
 #include "app/common/app_icon.h"
+#include "app/common/twips.h"
 #include "app/data_table_model.h"
 #include "app/data_table_view.h"
 #include "app/form_version.h"
 #include "app/product.h"
 #include "app/status_panels.h"
-#include "app/common/twips.h"
 #include "input/loader.h"
 #include "platform/files.h"
 

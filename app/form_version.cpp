@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "app/common/app_icon.h"
-#include "app/japanese.h"
 #include "app/common/placement.h"
-#include "app/product.h"
 #include "app/common/twips.h"
+#include "app/japanese.h"
+#include "app/product.h"
 
 namespace mra {
 

@@ -99,10 +99,12 @@ TEST_P(FormVersionKeyTest, EnterAndEscCloseIt) {
   EXPECT_FALSE(version_->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, FormVersionKeyTest, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape), [](const auto& tested) {
-      return std::string(tested.param == Qt::Key_Escape ? "escape" : tested.param == Qt::Key_Return ? "return" : "enter");
-    });
+INSTANTIATE_TEST_SUITE_P(Keys, FormVersionKeyTest, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape),
+                         [](const auto& tested) {
+                           return std::string(tested.param == Qt::Key_Escape   ? "escape"
+                                              : tested.param == Qt::Key_Return ? "return"
+                                                                               : "enter");
+                         });
 
 }  // namespace
 }  // namespace mra
