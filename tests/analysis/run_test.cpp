@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
             "noise_just_above_the_bound",
             {"3,1,0.9999961", "5,2,2.0000039", "4,2,1.9999961", "8,4,4.0000039", "7,3,2.9999961", "9,5,5.0000039"},
             false}),
-    [](const ::testing::TestParamInfo<CollinearRun>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CollinearRun>& tested) { return tested.param.name; });
 
 TEST_F(RunTest, PerfectFitEndsTheReportAfterTheModelSection) {
   Prepare({"y", "x"}, {"3,1", "5,2", "7,3", "9,4", "11,5", "13,6"}, {kDep, kExpl});
