@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormExecuteMRA1KeyTest,
                                            ButtonKey{"space_on_ok", 1, Qt::Key_Space, Qt::NoModifier, true},
                                            ButtonKey{"return_on_cancel", 2, Qt::Key_Return, Qt::NoModifier, false},
                                            ButtonKey{"space_on_cancel", 2, Qt::Key_Space, Qt::NoModifier, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(FormExecuteMRA1Test, EnterInTheListsPressesNoButton) {
   Check(1);

@@ -312,12 +312,12 @@ TEST_P(FormMainDropOnPartTest, ADropAnywhereOnTheTableLoadsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Parts, FormMainDropOnPartTest,
     ::testing::Values(
-        TablePart{"rows", [](QTableView& t) -> QWidget& { return *t.viewport(); }},
-        TablePart{"column_header", [](QTableView& t) -> QWidget& { return *t.horizontalHeader(); }},
-        TablePart{"vertical_scroll_bar", [](QTableView& t) -> QWidget& { return *t.verticalScrollBar(); }},
-        TablePart{"horizontal_scroll_bar", [](QTableView& t) -> QWidget& { return *t.horizontalScrollBar(); }},
-        TablePart{"frame", [](QTableView& t) -> QWidget& { return t; }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+        TablePart{"rows", [](QTableView& view) -> QWidget& { return *view.viewport(); }},
+        TablePart{"column_header", [](QTableView& view) -> QWidget& { return *view.horizontalHeader(); }},
+        TablePart{"vertical_scroll_bar", [](QTableView& view) -> QWidget& { return *view.verticalScrollBar(); }},
+        TablePart{"horizontal_scroll_bar", [](QTableView& view) -> QWidget& { return *view.horizontalScrollBar(); }},
+        TablePart{"frame", [](QTableView& view) -> QWidget& { return view; }, true}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 struct UnusableDrop {
   const char* name;
