@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_icon.h"
+#include "app/common/app_icon.h"
 
 namespace {
 
