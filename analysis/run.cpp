@@ -70,9 +70,10 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
                        MessageSink& messages) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
 
+  const bool withReport = !reportPath.empty();
   // Opening the report empties it: refuse before anything is opened when it
   // is the data file, however the path is spelt.
-  if (!data.m_dataFile.empty() && platform::SameFile(reportPath, data.m_dataFile)) {
+  if (withReport && !data.m_dataFile.empty() && platform::SameFile(reportPath, data.m_dataFile)) {
     warn(
         "レポートファイルにデータファイル自身が指定されています。"
         "データファイルを上書きしないよう、別のファイル名を指定してください。");
@@ -89,8 +90,8 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
     return RunOutcome::None;
   }
 
-  ReportFile report;
-  if (!report.Open(reportPath)) {
+  ReportFile report;  // without a path never opened: every write is ignored
+  if (withReport && !report.Open(reportPath)) {
     warn(kReportOpenFailed);
     return RunOutcome::None;
   }

@@ -15,6 +15,8 @@ enum class RunOutcome {
   None,        // no report file was created or changed; the user was told why
 };
 
+// An empty reportPath runs the analysis without writing a report: every
+// check and message is the same, only no file is created or changed.
 RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
                        MessageSink& messages);
 

@@ -78,7 +78,8 @@ struct RunSummary {
 
 // Computes the summary from the workspace of a run that completed: the swept
 // correlation matrix, the statistics, the coefficients and the data the run
-// used. Throws only std::bad_alloc.
+// used. Raises std::bad_alloc when memory runs out, and StageFailure only for
+// a workspace of a run that did not complete.
 RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCount, bool hasIdentifier);
 
 }  // namespace mra

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "analysis/run.h"
+#include "analysis/summary.h"
 #include "analysis/workspace.h"
 #include "cli/stream_messages.h"
+#include "cli/summary_text.h"
 #include "input/data_set.h"
 #include "input/loader.h"
 #include "input/ui_ports.h"
@@ -21,7 +23,9 @@ namespace mra {
 
 namespace {
 
-constexpr std::string_view kUsageLine = "使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n";
+constexpr std::string_view kUsageLine =
+    "使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n"
+    "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [-o REPORT] DATAFILE\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -34,15 +38,31 @@ constexpr std::string_view kHelp =
     "  -e, --explanatory VAR[,VAR...]\n"
     "                          説明変数。繰り返して指定できます。省略時は外的基準と\n"
     "                          識別名以外のすべての変数\n"
-    "  -o, --output REPORT     レポートファイル（既にあるファイルは上書きされます）\n"
+    "  -o, --output REPORT     レポートファイル（既にあるファイルは上書きされます）。\n"
+    "                          --summary のときは省略でき、省略するとレポートは\n"
+    "                          書き込みません\n"
+    "      --summary           分析を最後まで行えたとき、分析結果の数値を標準出力に\n"
+    "                          書きます（下記）\n"
     "  -h, --help              この説明を表示して終了します\n"
     "      --version           バージョンを表示して終了します\n"
     "\n"
     "VAR はデータファイルにある変数名そのまま、または #N（N 番目の変数、1 から数えます）\n"
     "です。同じ名前の変数が複数あるときは #N で指定してください。\n"
     "\n"
+    "--summary の出力は UTF-8 のタブ区切りテキストで、空行で区切った 3 つの表です。\n"
+    "  1. 項目<TAB>値: サンプル数、説明変数の数、決定係数、自由度調整済み決定係数、\n"
+    "     残差標準誤差、F値、F値のp値、AIC、ダービン・ワトソン比\n"
+    "  2. 変数<TAB>回帰係数<TAB>標準誤差<TAB>t値<TAB>p値<TAB>95%信頼区間下限<TAB>\n"
+    "     95%信頼区間上限<TAB>標準回帰係数<TAB>偏相関係数<TAB>VIF<TAB>許容度:\n"
+    "     説明変数ごとに 1 行、最後に「定数」の行\n"
+    "  3. No<TAB>識別名<TAB>実測値<TAB>予測値<TAB>残差<TAB>標準化残差<TAB>\n"
+    "     スチューデント化残差<TAB>てこ比<TAB>クックの距離: サンプルごとに 1 行\n"
+    "数値は同じ値に読み戻せる最短の形（小数点は「.」）で、求められない値は空欄です。\n"
+    "変数名と識別名の中のタブと改行は空白に置き換えます。分析を最後まで行えなかった\n"
+    "ときは何も書きません。\n"
+    "\n"
     "終了コード:\n"
-    "  0  レポートを最後まで書き込みました\n"
+    "  0  分析を最後まで行い、レポートを（-o のとき）最後まで書き込みました\n"
     "  1  データファイルを読み込めなかったか、分析を最後まで行えませんでした\n"
     "  2  使い方の誤り（不明なオプション、不明な変数名、変数の役割の重複、説明変数なし）\n"
     "\n"
@@ -59,6 +79,7 @@ struct Options {
   std::vector<std::string> explanatory;  // as given, each item a VAR
   bool explanatoryGiven = false;
   std::optional<std::string> dataFile;
+  bool summary = false;
   bool help = false;
   bool version = false;
 };
@@ -98,6 +119,10 @@ Options ParseArguments(const std::vector<std::string>& args) {
     if (arg == "--version") {
       o.version = true;
       return o;
+    }
+    if (arg == "--summary") {
+      o.summary = true;
+      continue;
     }
 
     // An option with a value: "-d VAR", "-dVAR", "--dependent VAR", "--dependent=VAR".
@@ -141,7 +166,7 @@ Options ParseArguments(const std::vector<std::string>& args) {
         break;
     }
   }
-  if (!o.output) throw UsageError("レポートファイルを -o で指定してください。");
+  if (!o.output && !o.summary) throw UsageError("レポートファイルを -o で指定してください。");
   if (!o.dataFile) throw UsageError("データファイルを指定してください。");
   return o;
 }
@@ -242,8 +267,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   AnalysisWorkspace workspace;
-  const RunOutcome outcome = RunAnalysis(*options.output, data, workspace, messages);
-  return outcome == RunOutcome::Complete ? kExitComplete : kExitFailed;
+  const RunOutcome outcome = RunAnalysis(options.output.value_or(""), data, workspace, messages);
+  if (outcome != RunOutcome::Complete) return kExitFailed;
+  if (options.summary) {
+    out << SummaryText(ComputeRunSummary(workspace, data.m_sampleCount, options.identifier.has_value()));
+    out.flush();
+  }
+  return kExitComplete;
 }
 
 }  // namespace mra

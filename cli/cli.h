@@ -3,6 +3,7 @@
 // analysis dialog does and runs the analysis, without a window.
 //
 //   mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE
+//   mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [-o REPORT] DATAFILE
 
 #include <ostream>
 #include <string>
@@ -10,12 +11,12 @@
 
 namespace mra {
 
-inline constexpr int kExitComplete = 0;  // a complete report was written
+inline constexpr int kExitComplete = 0;  // a complete run (and report, when one was asked for)
 inline constexpr int kExitFailed = 1;    // not loaded, or the report is incomplete or missing
 inline constexpr int kExitUsage = 2;     // the command line cannot be followed
 
-// `args` are the arguments after the program's name, in UTF-8. Help and the
-// version go to `out`; every message goes to `err` as "title: text" lines.
+// `args` are the arguments after the program's name, in UTF-8. Help, the
+// version and the summary go to `out`; every message goes to `err` as "title: text" lines.
 // Returns the exit status.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -24,7 +24,6 @@ constexpr int kSamplesPerPiece = 2048;
 
 void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report) {
   const int N = sampleCount;
-  const int p = ws.explCount;
   const int y = ws.depIndex;
 
   // Each sample's line depends on its own values only, so the lines are made
@@ -36,10 +35,8 @@ void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, Repor
     const int first = static_cast<int>(piece) * kSamplesPerPiece + 1;
     const int last = std::min(N, first + kSamplesPerPiece - 1);
     for (int s = first; s <= last; ++s) {
-      const double* row = ws.x.Row(s);
-      double fitted = ws.coef[0];
-      for (int i = 1; i <= p; ++i) fitted = fitted + row[ws.order[i]] * ws.coef[i];
-      const double observed = row[y];
+      const double fitted = FittedValue(ws, s);
+      const double observed = ws.x(s, y);
       const double residual = observed - fitted;
       if (!std::isfinite(fitted) || !std::isfinite(residual)) {
         badSample[piece] = s;

@@ -9,6 +9,15 @@
 
 namespace mra {
 
+// The fitted value of sample s with coef(0..p), in the one order of
+// operations that the report and the summary figures share.
+inline double FittedValue(const AnalysisWorkspace& ws, int s) {
+  const double* row = ws.x.Row(s);
+  double fitted = ws.coef[0];
+  for (int i = 1; i <= ws.explCount; ++i) fitted = fitted + row[ws.order[i]] * ws.coef[i];
+  return fitted;
+}
+
 // Fits every sample with coef(0..p) in full precision. All values are
 // computed before the first line is written; a value that is not finite
 // raises StageFailure, naming the sample, and writes nothing.

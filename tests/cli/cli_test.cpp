@@ -226,5 +226,121 @@ TEST_F(CliTest, BundledSampleGivesACompleteReport) {
   EXPECT_EQ(lines[77].rfind(" 20,所沢店, 2340,", 0), 0u) << lines[77];
 }
 
+// The lines of a text whose every line ends in LF.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "the last line has no LF";
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(CliTest, SummaryWithoutOutputWritesNoReport) {
+  const std::string data = Data({"店舗", "売上", "広告", "面積"}, kRows);
+  EXPECT_EQ(Run({"--summary", "-i", "店舗", "-d", "売上", data}), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(report));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
+      << "only the data file";
+  const std::vector<std::string> lines = TextLines(out.str());
+  // 10 model lines, 1 + 2 + 1 coefficient lines, 1 + 5 sample lines, two empty lines.
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "項目\t値");
+  EXPECT_EQ(lines[1], "サンプル数\t5");
+  EXPECT_EQ(lines[2], "説明変数の数\t2");
+  EXPECT_EQ(lines[9].rfind("ダービン・ワトソン比\t", 0), 0u);
+  EXPECT_EQ(lines[10], "");
+  EXPECT_EQ(
+      lines[11],
+      "変数\t回帰係数\t標準誤差\tt値\tp値\t95%信頼区間下限\t95%信頼区間上限\t標準回帰係数\t偏相関係数\tVIF\t許容度");
+  EXPECT_EQ(lines[12].rfind("広告\t", 0), 0u);
+  EXPECT_EQ(lines[13].rfind("面積\t", 0), 0u);
+  EXPECT_EQ(lines[14].rfind("定数\t", 0), 0u);
+  EXPECT_EQ(lines[14].substr(lines[14].size() - 4), "\t\t\t\t") << "no standardized figures for the intercept";
+  EXPECT_EQ(lines[15], "");
+  EXPECT_EQ(lines[16], "No\t識別名\t実測値\t予測値\t残差\t標準化残差\tスチューデント化残差\tてこ比\tクックの距離");
+  EXPECT_EQ(lines[17].rfind("1\ta\t1\t", 0), 0u) << lines[17];
+  EXPECT_EQ(lines[21].rfind("5\te\t6\t", 0), 0u) << lines[21];
+}
+
+TEST_F(CliTest, SummaryLeavesTheReportAsItWas) {
+  const std::string sample = dir.File("sample.csv");
+  std::filesystem::copy_file(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv", sample);
+  ASSERT_EQ(Run({"-d", "売上高", "-i", "店舗", "-o", report, sample}), 0);
+  EXPECT_EQ(out.str(), "");
+  const std::string plain = ReadBytes(report);
+  std::filesystem::remove(report);
+  ASSERT_EQ(Run({"--summary", "-d", "売上高", "-i", "店舗", "-o", report, sample}), 0);
+  EXPECT_EQ(ReadBytes(report), plain);
+  EXPECT_EQ(TextLines(out.str()).size(), 10u + 1 + 5 + 1 + 21);
+}
+
+// Names and identifier texts go out as they are, except that a TAB, which
+// would split the cell, becomes a space; a formula-shaped text keeps its form
+// (the output is data for programs, not a spreadsheet file).
+TEST_F(CliTest, SummaryNamesAreTheDataFilesOwn) {
+  const std::string data = Data({"id", "y", "=x\t1", "@z"}, {"a\tb,1,2,7", "-c,3,5,1", "=d,4,4,4", "e,8,9,2"});
+  EXPECT_EQ(Run({"--summary", "-i", "id", "-d", "y", data}), 0) << err.str();
+  const std::vector<std::string> lines = TextLines(out.str());
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[12].rfind("=x 1\t", 0), 0u) << lines[12];
+  EXPECT_EQ(lines[13].rfind("@z\t", 0), 0u) << lines[13];
+  EXPECT_EQ(lines[17].rfind("1\ta b\t1\t", 0), 0u) << lines[17];
+  EXPECT_EQ(lines[18].rfind("2\t-c\t3\t", 0), 0u) << lines[18];
+  EXPECT_EQ(lines[19].rfind("3\t=d\t4\t", 0), 0u) << lines[19];
+}
+
+TEST_F(CliTest, SummaryWithoutIdentifierLeavesItsCellEmpty) {
+  const std::string data = Data({"y", "x"}, {"1,2", "3,5", "4,4", "8,9"});
+  EXPECT_EQ(Run({"--summary", data}), 0) << err.str();
+  const std::vector<std::string> lines = TextLines(out.str());
+  ASSERT_EQ(lines.size(), 10u + 1 + 3 + 1 + 5);
+  EXPECT_EQ(lines[16].rfind("1\t\t1\t", 0), 0u) << lines[16];
+}
+
+struct FailedRunCase {
+  std::string name;
+  std::vector<std::string> rows;
+};
+
+void PrintTo(const FailedRunCase& c, std::ostream* os) { *os << c.name; }
+
+class SummaryOfFailedRun : public CliTest, public ::testing::WithParamInterface<FailedRunCase> {};
+
+// Only a complete run prints: otherwise standard output stays empty, and the
+// messages and exit status are those of the same run without --summary.
+TEST_P(SummaryOfFailedRun, PrintsNothing) {
+  const std::string data = Data({"y", "x"}, GetParam().rows);
+  const int status = Run({"-o", report, data});
+  const std::string messages = err.str();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Run({"--summary", data}), status);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), messages);
+  EXPECT_EQ(Run({"--summary", "-o", report, data}), status);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SummaryOfFailedRun,
+                         ::testing::Values(FailedRunCase{"not_a_number", {"1,2", "3,five", "4,4"}},
+                                           FailedRunCase{"perfect_fit", {"3,1", "5,2", "7,3", "9,4", "11,5"}}),
+                         [](const ::testing::TestParamInfo<FailedRunCase>& tested) { return tested.param.name; });
+
+TEST_F(CliTest, HelpDescribesTheSummary) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out.str().find("--summary [-o REPORT] DATAFILE\n"), std::string::npos);
+  EXPECT_NE(out.str().find("      --summary "), std::string::npos);
+  EXPECT_NE(out.str().find("ダービン・ワトソン比"), std::string::npos);
+  EXPECT_NE(out.str().find("スチューデント化残差"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mra

@@ -1,0 +1,18 @@
+#pragma once
+// The summary figures as `mra-cli --summary` prints them: UTF-8
+// tab-separated text in three blocks (model, coefficients, samples), each with
+// its header line, separated by one empty line, every line ending in LF.
+// Numbers in the shortest form that reads back to the same double, "." as the
+// decimal point; an empty cell where a figure cannot be had; names and
+// identifier texts as in the data file, with TAB, CR and LF made spaces.
+// This is data for programs, so no spreadsheet safe form is applied.
+
+#include <string>
+
+#include "analysis/summary.h"
+
+namespace mra {
+
+std::string SummaryText(const RunSummary& summary);
+
+}  // namespace mra

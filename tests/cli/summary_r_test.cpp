@@ -1,0 +1,199 @@
+// `mra-cli --summary` against R's figures for data sets that ship with R
+// (tests/fixtures/r, generated once by make_fixtures.R there).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "support/recorders.h"
+
+namespace mra {
+namespace {
+
+const std::string kFixtureDir = std::string(MRA_SOURCE_DIR) + "/tests/fixtures/r/";
+
+using Table = std::vector<std::vector<std::string>>;  // header row first
+
+std::vector<std::string> SplitTabs(std::string_view line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    cells.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return cells;
+    start = tab + 1;
+  }
+}
+
+// The blocks of a summary text, separated by one empty line, every line
+// ending in LF.
+std::vector<Table> Blocks(const std::string& text) {
+  std::vector<Table> blocks(1);
+  EXPECT_TRUE(!text.empty() && text.back() == '\n') << "the text does not end with LF";
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    if (line.empty()) {
+      blocks.emplace_back();
+    } else {
+      blocks.back().push_back(SplitTabs(line));
+    }
+  }
+  return blocks;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double Number(const std::string& cell) {
+  double value = NAN;
+  const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+  EXPECT_TRUE(r.ec == std::errc() && r.ptr == cell.data() + cell.size()) << "not a number: " << cell;
+  return value;
+}
+
+struct Fixture {
+  std::string name;
+  int dependent = 0;
+  int identifier = 0;  // 0: none
+  bool illConditioned = false;
+};
+
+std::vector<Fixture> Fixtures() {
+  std::vector<Fixture> list;
+  std::istringstream in(ReadText(kFixtureDir + "fixtures.tsv"));
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    const std::vector<std::string> cells = SplitTabs(line);
+    if (cells.size() != 4) continue;
+    list.push_back({cells[0], std::stoi(cells[1]), std::stoi(cells[2]), cells[3] == "ill"});
+  }
+  return list;
+}
+
+// How the cells of one column agree: the worst |a − b| / max(|b|, the
+// largest |b| of the column), over the cells that hold numbers.
+struct Agreement {
+  double worst = 0;
+  double Digits() const { return worst == 0 ? 17.0 : std::min(17.0, -std::log10(worst)); }
+};
+
+// Compares the numeric columns first..last of `ours` with `theirs` (same
+// shape, the same texts in the other columns). Empty cells must be empty in
+// both. With `rowWise` each row is a column of its own (the model block,
+// whose rows are different figures).
+std::vector<Agreement> Compare(const Table& ours, const Table& theirs, std::size_t first, bool rowWise,
+                               const std::string& what) {
+  std::vector<Agreement> result;
+  EXPECT_EQ(ours.size(), theirs.size()) << what << ": rows";
+  if (ours.size() != theirs.size() || ours.empty()) return result;
+  EXPECT_EQ(ours[0], theirs[0]) << what << ": header";
+  const std::size_t columns = theirs[0].size();
+  for (std::size_t r = 0; r < ours.size(); ++r) {
+    EXPECT_EQ(ours[r].size(), columns) << what << ": cells of row " << r;
+    EXPECT_EQ(theirs[r].size(), columns) << what << ": cells of R's row " << r;
+    if (ours[r].size() != columns || theirs[r].size() != columns) return result;
+    for (std::size_t c = 0; c < first; ++c) EXPECT_EQ(ours[r][c], theirs[r][c]) << what << " row " << r;
+  }
+  auto agree = [&](std::size_t rowBegin, std::size_t rowEnd, std::size_t c) {
+    double scale = 0;
+    for (std::size_t r = rowBegin; r < rowEnd; ++r) {
+      if (!theirs[r][c].empty()) scale = std::max(scale, std::fabs(Number(theirs[r][c])));
+    }
+    Agreement a;
+    for (std::size_t r = rowBegin; r < rowEnd; ++r) {
+      EXPECT_EQ(ours[r][c].empty(), theirs[r][c].empty())
+          << what << " row " << r << " column " << theirs[0][c] << ": ours \"" << ours[r][c] << "\", R's \""
+          << theirs[r][c] << "\"";
+      if (ours[r][c].empty() || theirs[r][c].empty()) continue;
+      const double b = Number(theirs[r][c]);
+      const double difference = std::fabs(Number(ours[r][c]) - b);
+      const double bound = std::max(std::fabs(b), scale);
+      a.worst = std::max(a.worst, bound == 0 ? difference : difference / bound);
+    }
+    result.push_back(a);
+  };
+  for (std::size_t c = first; c < columns; ++c) {
+    if (rowWise) {
+      for (std::size_t r = 1; r < ours.size(); ++r) agree(r, r + 1, c);
+    } else {
+      agree(1, ours.size(), c);
+    }
+  }
+  return result;
+}
+
+class SummaryAgainstR : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(SummaryAgainstR, EveryFigureAgrees) {
+  const Fixture& f = GetParam();
+  std::vector<std::string> args = {"--summary", "-d", std::string("#").append(std::to_string(f.dependent))};
+  if (f.identifier != 0) {
+    args.push_back("-i");
+    args.push_back(std::string("#").append(std::to_string(f.identifier)));
+  }
+  args.push_back(kFixtureDir + f.name + ".csv");
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCli(args, out, err), kExitComplete) << err.str();
+  EXPECT_EQ(err.str(), "");
+
+  const std::vector<Table> ours = Blocks(out.str());
+  const std::vector<Table> theirs = Blocks(ReadText(kFixtureDir + f.name + ".expected.tsv"));
+  ASSERT_EQ(ours.size(), 3u);
+  ASSERT_EQ(theirs.size(), 3u);
+
+  struct Part {
+    const char* what;
+    std::vector<Agreement> agreement;
+    std::vector<std::string> names;
+  };
+  std::vector<Part> parts;
+  // The model block's rows are different figures: each is a column of its own.
+  parts.push_back({"model", Compare(ours[0], theirs[0], 1, true, "model"), {}});
+  for (std::size_t r = 1; r < theirs[0].size(); ++r) parts.back().names.push_back(theirs[0][r][0]);
+  parts.push_back({"coefficients", Compare(ours[1], theirs[1], 1, false, "coefficients"),
+                   std::vector<std::string>(theirs[1][0].begin() + 1, theirs[1][0].end())});
+  parts.push_back({"samples", Compare(ours[2], theirs[2], 2, false, "samples"),
+                   std::vector<std::string>(theirs[2][0].begin() + 2, theirs[2][0].end())});
+
+  double fewest = 17;
+  std::ostringstream digits;
+  for (const Part& part : parts) {
+    for (std::size_t i = 0; i < part.agreement.size(); ++i) {
+      const double d = part.agreement[i].Digits();
+      fewest = std::min(fewest, d);
+      if (f.illConditioned) digits << part.names.at(i) << '=' << std::floor(d) << ' ';
+      if (!f.illConditioned) {
+        EXPECT_LE(part.agreement[i].worst, 1e-9) << part.what << " column " << part.names.at(i);
+      }
+    }
+  }
+  RecordProperty("fewest_digits_agreeing", std::to_string(static_cast<int>(std::floor(fewest))));
+  if (f.illConditioned) {
+    std::cout << f.name << ": digits agreeing with R per column: " << digits.str() << '\n';
+    // The sweep of the correlation matrix keeps the ill-conditioned longley
+    // data within a few digits of R's QR decomposition.
+    EXPECT_GE(fewest, 8.0) << digits.str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RFixtures, SummaryAgainstR, ::testing::ValuesIn(Fixtures()),
+                         [](const ::testing::TestParamInfo<Fixture>& tested) { return tested.param.name; });
+
+}  // namespace
+}  // namespace mra
