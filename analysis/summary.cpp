@@ -11,6 +11,7 @@
 #include "engine/estimates.h"
 #include "engine/parallel.h"
 #include "engine/regression_results.h"
+#include "engine/vector_clones.h"
 
 namespace mra {
 
@@ -45,16 +46,31 @@ Figure Checked(double v, std::string_view why = kNotFinite) {
 
 // The explanatory block of the swept correlation matrix, which after the last
 // pivot is the inverse of the explanatory variables' correlation matrix, in
-// model order, row by row.
+// model order. Only its symmetric part enters a quadratic form, so row a
+// holds the diagonal element, then C(a, b) + C(b, a) for b > a: half the work
+// of the full matrix.
 std::vector<double> InverseCorrelation(const AnalysisWorkspace& ws) {
   const int p = ws.explCount;
-  std::vector<double> inverse(static_cast<std::size_t>(p) * static_cast<std::size_t>(p));
-  for (int a = 0; a < p; ++a) {
-    for (int b = 0; b < p; ++b) {
-      inverse[static_cast<std::size_t>(a * p + b)] = ws.corr(ws.order[a + 1], ws.order[b + 1]);
-    }
+  std::vector<double> packed;
+  packed.reserve(static_cast<std::size_t>(p) * static_cast<std::size_t>(p + 1) / 2);
+  for (int a = 1; a <= p; ++a) {
+    const int j = ws.order[a];
+    packed.push_back(ws.corr(j, j));
+    for (int b = a + 1; b <= p; ++b) packed.push_back(ws.corr(j, ws.order[b]) + ws.corr(ws.order[b], j));
   }
-  return inverse;
+  return packed;
+}
+
+// Σ row[k] × u[k] over k < count, in four running sums so that the loop
+// vectorizes without reassociation by the compiler.
+MRA_VECTOR_CLONES double Dot(const double* __restrict row, const double* __restrict u, int count) {
+  double sums[4] = {0, 0, 0, 0};
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    for (int i = 0; i < 4; ++i) sums[i] = sums[i] + row[k + i] * u[k + i];
+  }
+  for (; k < count; ++k) sums[0] = sums[0] + row[k] * u[k];
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
 struct SampleContext {
@@ -74,11 +90,11 @@ double Leverage(const SampleContext& c, int s, std::vector<double>& u) {
     u[static_cast<std::size_t>(a)] = (ws.x(s, j) - ws.mean[j]) / ws.stdDev[j];
   }
   double q = 0;
+  const double* row = c.inverse.data();
   for (int a = 0; a < c.p; ++a) {
-    const double* row = c.inverse.data() + static_cast<std::ptrdiff_t>(a) * c.p;
-    double v = 0;
-    for (int b = 0; b < c.p; ++b) v = v + row[b] * u[static_cast<std::size_t>(b)];
-    q = q + u[static_cast<std::size_t>(a)] * v;
+    const double* rest = u.data() + a;
+    q = q + rest[0] * Dot(row, rest, c.p - a);
+    row += c.p - a;
   }
   return 1.0 / c.N + q / (c.N - 1);
 }

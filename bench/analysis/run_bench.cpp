@@ -12,6 +12,7 @@
 
 #include "analysis/extraction.h"
 #include "analysis/run.h"
+#include "analysis/summary.h"
 #include "engine/basic_statistics.h"
 #include "input/loader.h"
 
@@ -119,9 +120,26 @@ void BM_ComputeBasicStatistics(benchmark::State& state) {
   }
 }
 
+// The summary figures of a complete run, hat values included (p² work per sample).
+void BM_ComputeRunSummary(benchmark::State& state) {
+  const mra::DataSet& data = Loaded(static_cast<int>(state.range(0)));
+  const std::string report = (Folder() / "report.csv").string();
+  mra::AnalysisWorkspace ws;
+  CountingMessages messages;
+  if (mra::RunAnalysis(report, data, ws, messages) != mra::RunOutcome::Complete) {
+    state.SkipWithError(messages.last.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const mra::RunSummary summary = mra::ComputeRunSummary(ws, data.m_sampleCount, true);
+    benchmark::DoNotOptimize(summary.samples.data());
+  }
+}
+
 BENCHMARK(BM_RunAnalysis)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExtractModelData)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeBasicStatistics)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeRunSummary)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
