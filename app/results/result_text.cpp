@@ -1,0 +1,39 @@
+#include "app/results/result_text.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+
+namespace mra {
+
+namespace {
+
+std::string ToChars(double value, int precision) {
+  if (value == 0) value = 0;  // no "-0"
+  std::array<char, 64> buffer{};
+  const auto result = precision > 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                                    std::chars_format::general, precision)
+                                    : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+std::string WindowNumberText(double value) { return ToChars(value, 15); }
+
+std::string PValueText(double value) {
+  if (value < std::numeric_limits<double>::epsilon()) return "< 2.2e-16";
+  return WindowNumberText(value);
+}
+
+std::string SignificanceMark(double pValue) {
+  if (pValue <= 0.001) return "***";
+  if (pValue <= 0.01) return "**";
+  if (pValue <= 0.05) return "*";
+  if (pValue <= 0.1) return ".";
+  return "";
+}
+
+std::string CopyNumberText(double value) { return ToChars(value, 0); }
+
+}  // namespace mra

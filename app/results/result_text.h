@@ -1,0 +1,33 @@
+#pragma once
+// The text forms of the results window (no Qt, so they are tested alone).
+//
+// WindowNumberText: 15 significant digits, the shorter of fixed and exponent
+// form as printf's %.15g chooses, "." as decimal point; negative zero reads 0.
+//   0.1 -> "0.1"     1.0 / 3 -> "0.333333333333333"     -2.5e-7 -> "-2.5e-07"
+//   123456789012345678 -> "1.23456789012346e+17"
+//
+// PValueText: as WindowNumberText, but a value below the machine epsilon
+// (2.220446049250313e-16), where the tail is not told apart from rounding,
+// reads "< 2.2e-16".
+//   0.0312 -> "0.0312"     1e-20 -> "< 2.2e-16"     0 -> "< 2.2e-16"
+//
+// SignificanceMark: R's marks for a p-value: "***" up to 0.001, "**" up to
+// 0.01, "*" up to 0.05, "." up to 0.1, else "" (each bound included).
+//   0.001 -> "***"     0.0100001 -> "*"     0.1 -> "."     0.5 -> ""
+//
+// CopyNumberText: the shortest text that reads back as the same double, for
+// tab-separated copies a spreadsheet reads without losing a bit.
+//   0.1 -> "0.1"     1.0 / 3 -> "0.3333333333333333"     1e-20 -> "1e-20"
+
+#include <string>
+
+namespace mra {
+
+inline constexpr const char* kSignificanceLegend = "0 '***' 0.001 '**' 0.01 '*' 0.05 '.' 0.1 ' ' 1";
+
+std::string WindowNumberText(double value);
+std::string PValueText(double value);
+std::string SignificanceMark(double pValue);
+std::string CopyNumberText(double value);
+
+}  // namespace mra

@@ -1,0 +1,369 @@
+#include "app/results/results_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+
+#include "app/results/plot_data.h"
+#include "app/results/result_table_model.h"
+#include "app/results/result_text.h"
+#include "app/results/results_tables.h"
+#include "app/results/scatter_plot.h"
+#include "input/loader.h"
+#include "input/ui_ports.h"
+
+namespace mra {
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+QLabel* Heading(const char* text, QWidget* parent) {
+  auto* label = new QLabel(Utf8(text), parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+QLabel* Note(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QPushButton* Button(const char* name, const char* text, QWidget* parent) {
+  auto* button = new QPushButton(Utf8(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+// "空欄: 列 — 理由（n 件）", one line per column and reason.
+QString GapText(const ResultTableModel& model) {
+  QStringList lines;
+  for (const MissingReason& gap : model.MissingReasons()) {
+    lines << Utf8("空欄の理由　%1: %2（%3 件）").arg(gap.column, gap.reason).arg(gap.count);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString OmittedText(const char* plot, const PlotSeries& series) {
+  if (series.omitted == 0) return {};
+  return Utf8("%1: %2 点を表示していません（%3）")
+      .arg(Utf8(plot))
+      .arg(series.omitted)
+      .arg(QString::fromUtf8(series.omittedWhy.data(), static_cast<qsizetype>(series.omittedWhy.size())));
+}
+
+}  // namespace
+
+ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), services_(services) {
+  setObjectName(QStringLiteral("FormResults"));
+  setWindowTitle(Utf8("分析結果"));
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("tabResults"));
+  tabs_->addTab(BuildOverviewTab(), Utf8("概要"));
+  tabs_->addTab(BuildSamplesTab(), Utf8("残差"));
+  tabs_->addTab(BuildPlotsTab(), Utf8("グラフ"));
+  layout->addWidget(tabs_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  QPushButton* close = Button("cmdClose", "閉じる", this);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+
+  const QFontMetrics fm(font());
+  QSize wanted(fm.height() * 62, fm.height() * 42);
+  if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+    wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  resize(wanted);
+}
+
+QTableView* ResultsWindow::AddTable(const char* name) {
+  auto* table = new QTableView;
+  table->setObjectName(QString::fromLatin1(name));
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setWordWrap(false);
+  table->setCornerButtonEnabled(false);
+  table->verticalHeader()->hide();
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->horizontalHeader()->setHighlightSections(false);
+  table->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* copyRows = new QAction(Utf8("選択した行をコピー(&C)"), table);
+  copyRows->setShortcut(QKeySequence::Copy);
+  copyRows->setShortcutContext(Qt::WidgetShortcut);
+  connect(copyRows, &QAction::triggered, this, [this, table] { CopyTable(*table, true); });
+  table->addAction(copyRows);
+  auto* copyAll = new QAction(Utf8("表全体をコピー(&A)"), table);
+  connect(copyAll, &QAction::triggered, this, [this, table] { CopyTable(*table, false); });
+  table->addAction(copyAll);
+  return table;
+}
+
+QWidget* ResultsWindow::BuildOverviewTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+
+  auto* modelRow = new QHBoxLayout;
+  modelRow->addWidget(Heading("モデルの当てはまり", page));
+  modelRow->addStretch();
+  QPushButton* copyModel = Button("cmdCopyModel", "表をコピー", page);
+  modelRow->addWidget(copyModel);
+  layout->addLayout(modelRow);
+  modelTable_ = AddTable("tableModel");
+  layout->addWidget(modelTable_);
+  connect(copyModel, &QPushButton::clicked, this, [this] { CopyTable(*modelTable_, false); });
+
+  auto* coefficientRow = new QHBoxLayout;
+  coefficientRow->addWidget(Heading("回帰係数", page));
+  coefficientRow->addStretch();
+  QPushButton* copyCoefficients = Button("cmdCopyCoefficients", "表をコピー", page);
+  coefficientRow->addWidget(copyCoefficients);
+  layout->addLayout(coefficientRow);
+  coefficientTable_ = AddTable("tableCoefficients");
+  layout->addWidget(coefficientTable_, 1);
+  connect(copyCoefficients, &QPushButton::clicked, this, [this] { CopyTable(*coefficientTable_, false); });
+  QLabel* legend = Note("lblLegend", page);
+  legend->setText(Utf8("有意性の記号: ") + QString::fromLatin1(kSignificanceLegend));
+  layout->addWidget(legend);
+  coefficientGaps_ = Note("lblCoefficientGaps", page);
+  layout->addWidget(coefficientGaps_);
+
+  auto* pivotRow = new QHBoxLayout;
+  pivotRow->addWidget(Heading("ピボットの警告（多重共線性の疑い）", page));
+  pivotRow->addStretch();
+  QPushButton* copyPivots = Button("cmdCopyPivotWarnings", "表をコピー", page);
+  pivotRow->addWidget(copyPivots);
+  layout->addLayout(pivotRow);
+  pivotNone_ = Note("lblPivotNone", page);
+  pivotNone_->setText(Utf8("ピボットの警告はありません。"));
+  layout->addWidget(pivotNone_);
+  pivotTable_ = AddTable("tablePivotWarnings");
+  layout->addWidget(pivotTable_);
+  connect(copyPivots, &QPushButton::clicked, this, [this] { CopyTable(*pivotTable_, false); });
+  return page;
+}
+
+QWidget* ResultsWindow::BuildSamplesTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* row = new QHBoxLayout;
+  row->addWidget(Heading("サンプルごとの予測値と残差", page));
+  row->addStretch();
+  QPushButton* copy = Button("cmdCopySamples", "表をコピー", page);
+  row->addWidget(copy);
+  layout->addLayout(row);
+  sampleTable_ = AddTable("tableSamples");
+  layout->addWidget(sampleTable_, 1);
+  connect(copy, &QPushButton::clicked, this, [this] { CopyTable(*sampleTable_, false); });
+  sampleGaps_ = Note("lblSampleGaps", page);
+  layout->addWidget(sampleGaps_);
+  return page;
+}
+
+QWidget* ResultsWindow::BuildPlotsTab() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  struct PlotPlace {
+    ScatterPlot** plot;
+    const char* name;
+    const char* button;
+    const char* file;
+    int row, column;
+  };
+  const PlotPlace places[] = {
+      {&observedPlot_, "plotObservedFitted", "cmdSaveObservedFitted", "実測値と予測値.png", 0, 0},
+      {&residualPlot_, "plotResidualsFitted", "cmdSaveResidualsFitted", "残差と予測値.png", 0, 1},
+      {&quantilePlot_, "plotNormalQQ", "cmdSaveNormalQQ", "正規QQプロット.png", 1, 0},
+  };
+  for (const PlotPlace& place : places) {
+    auto* cell = new QVBoxLayout;
+    auto* plot = new ScatterPlot(page);
+    plot->setObjectName(QString::fromLatin1(place.name));
+    *place.plot = plot;
+    cell->addWidget(plot, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    QPushButton* save = Button(place.button, "PNGで保存...", page);
+    buttonRow->addWidget(save);
+    cell->addLayout(buttonRow);
+    const char* file = place.file;
+    connect(save, &QPushButton::clicked, this, [this, plot, file] { SavePlot(*plot, file); });
+    grid->addLayout(cell, place.row, place.column);
+  }
+  plotNotes_ = Note("lblPlotNotes", page);
+  plotNotes_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  grid->addWidget(plotNotes_, 1, 1);
+  grid->setRowStretch(0, 1);
+  grid->setRowStretch(1, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  return page;
+}
+
+void ResultsWindow::Attach(QTableView* table, ResultTableModel* model) {
+  QAbstractItemModel* old = table->model();
+  table->setModel(model);
+  delete old;
+  FitColumns(*table);
+}
+
+void ResultsWindow::FitColumns(QTableView& table) {
+  const QAbstractItemModel* model = table.model();
+  if (model == nullptr) return;
+  const QFontMetrics fm(table.font());
+  const int padding = fm.height();
+  table.verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 2);
+  // The longest of the header and the first rows (a 15-digit number is at
+  // most this wide); never every row of a large table.
+  const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0.000123456789012345"));
+  const int rows = std::min(model->rowCount(), 500);
+  for (int column = 0; column < model->columnCount(); ++column) {
+    int width = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
+    bool numbers = false;
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex index = model->index(row, column);
+      const auto align = model->data(index, Qt::TextAlignmentRole).value<Qt::Alignment>();
+      if (align & Qt::AlignRight) {
+        numbers = true;
+      } else {
+        width = std::max(width, fm.horizontalAdvance(model->data(index).toString()));
+      }
+    }
+    if (numbers) width = std::max(width, numberWidth);
+    table.setColumnWidth(column, std::min(width, fm.height() * 24) + padding);
+  }
+}
+
+void ResultsWindow::FitModelTableHeight() {
+  if (modelTable_->model() == nullptr) return;
+  const int height = modelTable_->horizontalHeader()->sizeHint().height() +
+                     modelTable_->verticalHeader()->defaultSectionSize() * modelTable_->model()->rowCount() +
+                     2 * modelTable_->frameWidth();
+  modelTable_->setFixedHeight(height);
+  if (pivotTable_->model() != nullptr) {
+    const int rows = std::min(pivotTable_->model()->rowCount(), 5);
+    pivotTable_->setFixedHeight(pivotTable_->horizontalHeader()->sizeHint().height() +
+                                pivotTable_->verticalHeader()->defaultSectionSize() * rows +
+                                2 * pivotTable_->frameWidth() + 2);
+  }
+}
+
+void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile) {
+  summary_ = std::move(summary);
+  const QFileInfo file(dataFile);
+  dataFolder_ = file.absolutePath();
+  setWindowTitle(Utf8("分析結果 - ") + file.fileName());
+
+  auto* modelFigures = MakeModelFiguresTable(summary_, this);
+  auto* coefficients = MakeCoefficientTable(summary_, this);
+  auto* pivots = MakePivotWarningTable(summary_, this);
+  auto* samples = MakeSampleTable(summary_, this);
+  Attach(modelTable_, modelFigures);
+  Attach(coefficientTable_, coefficients);
+  Attach(pivotTable_, pivots);
+  Attach(sampleTable_, samples);
+  FitModelTableHeight();
+  const bool anyPivot = !summary_->pivotWarnings.empty();
+  pivotTable_->setVisible(anyPivot);
+  pivotNone_->setVisible(!anyPivot);
+  coefficientGaps_->setText(GapText(*coefficients));
+  coefficientGaps_->setVisible(!coefficientGaps_->text().isEmpty());
+  sampleGaps_->setText(GapText(*samples));
+  sampleGaps_->setVisible(!sampleGaps_->text().isEmpty());
+
+  auto describe = [this](int sample) { return SampleName(sample); };
+  PlotSeries observed = ObservedAgainstFitted(*summary_);
+  PlotSeries residuals = ResidualsAgainstFitted(*summary_);
+  PlotSeries quantiles = NormalQuantiles(*summary_);
+  QStringList notes;
+  for (const QString& note : {OmittedText("実測値と予測値", observed), OmittedText("残差と予測値", residuals),
+                              OmittedText("正規Q-Qプロット", quantiles)}) {
+    if (!note.isEmpty()) notes << note;
+  }
+  notes << Utf8("点にマウスを合わせると、そのサンプルの番号と識別名を表示します。");
+  notes << Utf8("実測値と予測値、正規Q-Qプロットの破線は y = x、残差と予測値の破線は残差 0 です。");
+  plotNotes_->setText(notes.join(QLatin1Char('\n')));
+  observedPlot_->SetPlot(std::move(observed), Utf8("実測値と予測値"), Utf8("予測値"), Utf8("実測値"), describe);
+  residualPlot_->SetPlot(std::move(residuals), Utf8("残差と予測値"), Utf8("予測値"), Utf8("残差"), describe);
+  quantilePlot_->SetPlot(std::move(quantiles), Utf8("正規Q-Qプロット（標準化残差）"), Utf8("標準正規分布の理論分位点"),
+                         Utf8("標準化残差"), describe);
+}
+
+void ResultsWindow::Clear() {
+  close();
+  summary_.reset();
+}
+
+QString ResultsWindow::SampleName(int sample) const {
+  if (!summary_ || sample < 0 || static_cast<std::size_t>(sample) >= summary_->samples.size()) return {};
+  const SampleFigures& s = summary_->samples[static_cast<std::size_t>(sample)];
+  QString text = Utf8("No %1").arg(s.number);
+  if (summary_->hasIdentifier) text += Utf8("　") + QString::fromStdString(s.identifier);
+  return text;
+}
+
+void ResultsWindow::CopyTable(QTableView& table, bool selectedRowsOnly) {
+  const QAbstractItemModel* model = table.model();
+  if (model == nullptr) return;
+  QString text;
+  const QModelIndexList selected =
+      table.selectionModel() != nullptr ? table.selectionModel()->selectedRows() : QModelIndexList();
+  if (selectedRowsOnly && !selected.isEmpty()) {
+    std::set<int> rows;
+    for (const QModelIndex& index : selected) rows.insert(index.row());
+    text = TabSeparatedRows(*model, std::vector<int>(rows.begin(), rows.end()));
+  } else {
+    text = TabSeparatedTable(*model);
+  }
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void ResultsWindow::SavePlot(ScatterPlot& plot, const char* fileName) {
+  FileDialogRequest request;
+  request.title = Utf8("グラフをPNG画像で保存");
+  request.filter = Utf8("PNG画像 (*.png)|*.png");
+  request.initialFolder = dataFolder_;
+  request.fileName = Utf8(fileName);
+  request.defaultSuffix = QStringLiteral("png");
+  const QString path = services_.fileDialogs.GetSaveFileName(this, request);
+  if (path.isEmpty()) return;
+  if (!plot.SavePng(path)) {
+    services_.messages.ShowMessage("グラフの画像を「" + path.toStdString() + "」に保存できませんでした。",
+                                   kWarningTitle, MessageIcon::Exclamation);
+  }
+}
+
+void ResultsWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && summary_) {
+    for (QTableView* table : {modelTable_, coefficientTable_, pivotTable_, sampleTable_}) FitColumns(*table);
+    FitModelTableHeight();
+  }
+}
+
+}  // namespace mra

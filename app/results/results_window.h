@@ -1,0 +1,67 @@
+#pragma once
+// The results window: modeless, beside the report, showing the summary of the
+// last complete run in three tabs (概要, 残差, グラフ). It only shows what the
+// core computed; copying a table and saving a plot are its only commands.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "analysis/summary.h"
+#include "app/common/ui_services.h"
+
+class QLabel;
+class QTabWidget;
+class QTableView;
+
+namespace mra {
+
+class ResultTableModel;
+class ScatterPlot;
+
+class ResultsWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  ResultsWindow(const UiServices& services, QWidget* parent = nullptr);
+
+  // Shows `summary`; `dataFile` names the run's data file in the caption and
+  // gives the folder where saving a plot starts.
+  void SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile);
+  // Drops the summary (the window closes).
+  void Clear();
+  bool HasSummary() const { return summary_ != nullptr; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QWidget* BuildOverviewTab();
+  QWidget* BuildSamplesTab();
+  QWidget* BuildPlotsTab();
+  QTableView* AddTable(const char* name);
+  void Attach(QTableView* table, ResultTableModel* model);
+  void FitColumns(QTableView& table);
+  void FitModelTableHeight();
+  void CopyTable(QTableView& table, bool selectedRowsOnly);
+  void SavePlot(ScatterPlot& plot, const char* fileName);
+  QString SampleName(int sample) const;
+
+  UiServices services_;
+  std::shared_ptr<const RunSummary> summary_;
+  QString dataFolder_;
+  QTabWidget* tabs_ = nullptr;
+  QTableView* modelTable_ = nullptr;
+  QTableView* coefficientTable_ = nullptr;
+  QTableView* pivotTable_ = nullptr;
+  QTableView* sampleTable_ = nullptr;
+  QLabel* pivotNone_ = nullptr;
+  QLabel* coefficientGaps_ = nullptr;
+  QLabel* sampleGaps_ = nullptr;
+  QLabel* plotNotes_ = nullptr;
+  ScatterPlot* observedPlot_ = nullptr;
+  ScatterPlot* residualPlot_ = nullptr;
+  ScatterPlot* quantilePlot_ = nullptr;
+};
+
+}  // namespace mra
