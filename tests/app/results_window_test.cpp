@@ -1,0 +1,327 @@
+#include "app/results/results_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/summary.h"
+#include "app/results/result_table_model.h"
+#include "app/results/results_tables.h"
+#include "app/results/scatter_plot.h"
+#include "gui_support.h"
+
+namespace mra {
+namespace {
+
+using testing::Find;
+using testing::RecordedServices;
+using testing::TempDir;
+
+constexpr const char* kLeverageOne = "てこ比が1のため計算できません";
+constexpr const char* kNoDw = "残差がすべて0のため計算できません";
+
+// A small summary whose figures are chosen to show each text form: a p-value
+// below the bound, one on a mark's bound, empty figures with their reasons,
+// and identifier texts with a TAB and the shape of a formula.
+std::shared_ptr<RunSummary> SmallSummary(bool identifier) {
+  auto s = std::make_shared<RunSummary>();
+  s->sampleCount = 4;
+  s->explCount = 2;
+  s->residualDf = 1;
+  s->r2 = Figure::Of(0.5);
+  s->adjustedR2 = Figure::Of(-0.5);
+  s->sigma = Figure::Of(1.0 / 3);
+  s->f = Figure::Of(2);
+  s->fPValue = Figure::Of(1e-20);
+  s->aic = Figure::Of(12.5);
+  s->durbinWatson = Figure::Missing(kNoDw);
+  s->hasIdentifier = identifier;
+
+  CoefficientFigures sales{"売上",
+                           2,
+                           false,
+                           Figure::Of(1.0 / 3),
+                           Figure::Of(0.25),
+                           Figure::Of(-4),
+                           Figure::Of(0.001),
+                           Figure::Of(-1.5e-7),
+                           Figure::Of(2),
+                           Figure::Of(0.75),
+                           Figure::Of(0.5),
+                           Figure::Of(1.25),
+                           Figure::Of(0.8)};
+  CoefficientFigures cost{"=cost",
+                          3,
+                          false,
+                          Figure::Of(2),
+                          Figure::Of(1),
+                          Figure::Of(2),
+                          Figure::Of(0.1000001),
+                          Figure::Of(-1),
+                          Figure::Of(5),
+                          Figure::Of(0.1),
+                          Figure::Of(0.2),
+                          Figure::Of(4),
+                          Figure::Of(0.25)};
+  CoefficientFigures intercept{"定数",
+                               0,
+                               true,
+                               Figure::Of(10),
+                               Figure::Of(3),
+                               Figure::Of(3.5),
+                               Figure::Of(1e-20),
+                               Figure::Of(4),
+                               Figure::Of(16),
+                               Figure::Missing("定数にはありません"),
+                               Figure::Missing("定数にはありません"),
+                               Figure::Missing("定数にはありません"),
+                               Figure::Missing("定数にはありません")};
+  s->coefficients = {sales, cost, intercept};
+
+  const char* ids[] = {"A", "=1+2", "tab\there", "-5"};
+  for (int i = 0; i < 4; ++i) {
+    SampleFigures sample;
+    sample.number = i + 1;
+    sample.identifier = identifier ? ids[i] : "";
+    sample.observed = Figure::Of(i + 1.0);
+    sample.fitted = Figure::Of(i + 0.5);
+    sample.residual = Figure::Of(0.5);
+    sample.standardizedResidual = Figure::Of(i - 1.5);
+    sample.studentizedResidual = Figure::Of(i - 1.25);
+    sample.leverage = Figure::Of(0.25);
+    sample.cooksDistance = Figure::Of(0.125);
+    s->samples.push_back(sample);
+  }
+  s->samples[2].standardizedResidual = Figure::Missing(kLeverageOne);
+  s->samples[2].studentizedResidual = Figure::Missing(kLeverageOne);
+  s->samples[2].cooksDistance = Figure::Missing(kLeverageOne);
+  s->pivotWarnings = {{"=cost", 3, 0.000375}};
+  return s;
+}
+
+QString Cell(const QAbstractItemModel& model, int row, int column, int role = Qt::DisplayRole) {
+  return model.data(model.index(row, column), role).toString();
+}
+
+QStringList Headers(const QAbstractItemModel& model) {
+  QStringList headers;
+  for (int c = 0; c < model.columnCount(); ++c) headers << model.headerData(c, Qt::Horizontal).toString();
+  return headers;
+}
+
+QStringList Row(const QAbstractItemModel& model, int row) {
+  QStringList cells;
+  for (int c = 0; c < model.columnCount(); ++c) cells << Cell(model, row, c);
+  return cells;
+}
+
+QStringList Q(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* t : texts) list << QString::fromUtf8(t);
+  return list;
+}
+
+TEST(ResultTables, CoefficientTableShowsEveryFigureInTheWindowsForms) {
+  std::unique_ptr<ResultTableModel> model(MakeCoefficientTable(SmallSummary(true), nullptr));
+  EXPECT_EQ(Headers(*model), Q({"変数", "回帰係数", "標準誤差", "t値", "p値", "有意性", "95%信頼区間下限",
+                                "95%信頼区間上限", "標準回帰係数", "偏相関係数", "VIF", "許容度"}));
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(Row(*model, 0), Q({"売上", "0.333333333333333", "0.25", "-4", "0.001", "***", "-1.5e-07", "2", "0.75",
+                               "0.5", "1.25", "0.8"}));
+  EXPECT_EQ(Row(*model, 1), Q({"=cost", "2", "1", "2", "0.1000001", "", "-1", "5", "0.1", "0.2", "4", "0.25"}));
+  EXPECT_EQ(Row(*model, 2), Q({"定数", "10", "3", "3.5", "< 2.2e-16", "***", "4", "16", "", "", "", ""}));
+  EXPECT_EQ(Cell(*model, 2, 8, Qt::ToolTipRole), QString::fromUtf8("定数にはありません"));
+  EXPECT_TRUE(Cell(*model, 2, 1, Qt::ToolTipRole).isEmpty());
+  const auto numberAlign = model->data(model->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>();
+  EXPECT_TRUE(numberAlign & Qt::AlignRight);
+  ASSERT_EQ(model->MissingReasons().size(), 4u);
+  EXPECT_EQ(model->MissingReasons()[0].column, QString::fromUtf8("標準回帰係数"));
+  EXPECT_EQ(model->MissingReasons()[0].count, 1);
+}
+
+TEST(ResultTables, ModelFiguresTableGivesTheReasonBesideAnEmptyValue) {
+  std::unique_ptr<ResultTableModel> model(MakeModelFiguresTable(SmallSummary(false), nullptr));
+  EXPECT_EQ(Headers(*model), Q({"項目", "値", "備考"}));
+  ASSERT_EQ(model->rowCount(), 10);
+  const std::vector<QStringList> expected = {
+      Q({"サンプル数", "4", ""}),
+      Q({"説明変数の数", "2", ""}),
+      Q({"残差の自由度", "1", ""}),
+      Q({"決定係数", "0.5", ""}),
+      Q({"自由度調整済み決定係数", "-0.5", ""}),
+      Q({"残差標準誤差", "0.333333333333333", ""}),
+      Q({"F値", "2", ""}),
+      Q({"F値のp値", "< 2.2e-16", ""}),
+      Q({"AIC", "12.5", ""}),
+      Q({"ダービン・ワトソン比", "", kNoDw}),
+  };
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(Row(*model, r), expected[static_cast<std::size_t>(r)]) << "row " << r;
+}
+
+struct SampleColumnsCase {
+  const char* name;
+  bool identifier;
+  std::vector<const char*> headers;
+};
+
+class SampleTableColumns : public ::testing::TestWithParam<SampleColumnsCase> {};
+
+TEST_P(SampleTableColumns, HaveTheIdentifierOnlyWhenTheRunHadOne) {
+  std::unique_ptr<ResultTableModel> model(MakeSampleTable(SmallSummary(GetParam().identifier), nullptr));
+  QStringList headers;
+  for (const char* h : GetParam().headers) headers << QString::fromUtf8(h);
+  EXPECT_EQ(Headers(*model), headers);
+  EXPECT_EQ(model->rowCount(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SampleTableColumns,
+                         ::testing::Values(SampleColumnsCase{"with_identifier",
+                                                             true,
+                                                             {"No", "識別名", "実測値", "予測値", "残差", "標準化残差",
+                                                              "スチューデント化残差", "てこ比", "クックの距離"}},
+                                           SampleColumnsCase{"without_identifier",
+                                                             false,
+                                                             {"No", "実測値", "予測値", "残差", "標準化残差",
+                                                              "スチューデント化残差", "てこ比", "クックの距離"}}),
+                         [](const ::testing::TestParamInfo<SampleColumnsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The expected lines follow the rules by hand: numbers in their shortest
+// exact form, a formula-shaped identifier with an apostrophe, a TAB inside a
+// text as a space, an empty cell where a figure is missing.
+const char* const kSampleCopy =
+    "No\t識別名\t実測値\t予測値\t残差\t標準化残差\tスチューデント化残差\tてこ比\tクックの距離\n"
+    "1\tA\t1\t0.5\t0.5\t-1.5\t-1.25\t0.25\t0.125\n"
+    "2\t'=1+2\t2\t1.5\t0.5\t-0.5\t-0.25\t0.25\t0.125\n"
+    "3\ttab here\t3\t2.5\t0.5\t\t\t0.25\t\n"
+    "4\t-5\t4\t3.5\t0.5\t1.5\t1.75\t0.25\t0.125\n";
+
+TEST(ResultTables, CopyIsTabSeparatedWithHeaderSafeTextsAndExactNumbers) {
+  std::unique_ptr<ResultTableModel> samples(MakeSampleTable(SmallSummary(true), nullptr));
+  EXPECT_EQ(TabSeparatedTable(*samples), QString::fromUtf8(kSampleCopy));
+  std::unique_ptr<ResultTableModel> coefficients(MakeCoefficientTable(SmallSummary(true), nullptr));
+  const QStringList lines = TabSeparatedRows(*coefficients, {1, 2}).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 4);  // header, two rows, the empty text after the last LF
+  EXPECT_EQ(lines[1], QString::fromUtf8("'=cost\t2\t1\t2\t0.1000001\t\t-1\t5\t0.1\t0.2\t4\t0.25"));
+  EXPECT_EQ(lines[2], QString::fromUtf8("定数\t10\t3\t3.5\t1e-20\t***\t4\t16\t\t\t\t"));
+}
+
+class ResultsWindowTest : public ::testing::Test {
+ protected:
+  ResultsWindowTest() : window_(recorded_.services) {
+    window_.SetSummary(SmallSummary(true), QString::fromStdString(dir_.File("data.csv")));
+    window_.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  }
+
+  void ShowTab(int index) {
+    Find<QTabWidget>(window_, "tabResults")->setCurrentIndex(index);
+    QApplication::processEvents();
+  }
+
+  TempDir dir_;
+  RecordedServices recorded_;
+  ResultsWindow window_;
+};
+
+TEST_F(ResultsWindowTest, ShowsTheRunInItsCaptionTablesAndNotes) {
+  EXPECT_EQ(window_.windowTitle(), QString::fromUtf8("分析結果 - data.csv"));
+  auto* tabs = Find<QTabWidget>(window_, "tabResults");
+  ASSERT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("概要"));
+  EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("残差"));
+  EXPECT_EQ(tabs->tabText(2), QString::fromUtf8("グラフ"));
+  QTableView* pivots = Find<QTableView>(window_, "tablePivotWarnings");
+  ASSERT_NE(pivots->model(), nullptr);
+  EXPECT_EQ(Row(*pivots->model(), 0), Q({"=cost", "0.000375"}));
+  EXPECT_TRUE(pivots->isVisible());
+  EXPECT_FALSE(Find<QLabel>(window_, "lblPivotNone")->isVisible());
+  const QString gaps = Find<QLabel>(window_, "lblSampleGaps")->text();
+  EXPECT_TRUE(gaps.contains(QString::fromUtf8("標準化残差: ") + QString::fromUtf8(kLeverageOne) +
+                            QString::fromUtf8("（1 件）")))
+      << gaps.toStdString();
+  EXPECT_TRUE(Find<QLabel>(window_, "lblPlotNotes")->text().contains(QString::fromUtf8("正規Q-Qプロット: 1 点")));
+}
+
+TEST_F(ResultsWindowTest, CopyButtonAndCopyKeyPutTabSeparatedTextOnTheClipboard) {
+  ShowTab(1);
+  QTest::mouseClick(Find<QPushButton>(window_, "cmdCopySamples"), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kSampleCopy));
+
+  QTableView* table = Find<QTableView>(window_, "tableSamples");
+  table->setFocus();
+  table->selectRow(3);
+  QTest::keySequence(table, QKeySequence::Copy);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], QString::fromUtf8(kSampleCopy).section(QLatin1Char('\n'), 0, 0));
+  EXPECT_EQ(lines[1], QString::fromUtf8("4\t-5\t4\t3.5\t0.5\t1.5\t1.75\t0.25\t0.125"));
+}
+
+TEST_F(ResultsWindowTest, HoveringAPointShowsItsSampleAndLeavingHidesIt) {
+  ShowTab(2);
+  ScatterPlot* plot = Find<ScatterPlot>(window_, "plotObservedFitted");
+  ASSERT_EQ(plot->PointCount(), 4u);
+  QTest::mouseMove(plot, plot->PointPosition(1).toPoint());
+  EXPECT_EQ(plot->HoverText(), QString::fromUtf8("No 2　=1+2\n予測値 = 1.5\n実測値 = 2"));
+  QTest::mouseMove(plot, QPoint(2, 2));
+  EXPECT_TRUE(plot->HoverText().isEmpty());
+
+  // The Q-Q plot keeps each point's sample through the sorting.
+  ScatterPlot* qq = Find<ScatterPlot>(window_, "plotNormalQQ");
+  ASSERT_EQ(qq->PointCount(), 3u);
+  QTest::mouseMove(qq, qq->PointPosition(2).toPoint());
+  EXPECT_TRUE(qq->HoverText().startsWith(QString::fromUtf8("No 4　-5\n"))) << qq->HoverText().toStdString();
+}
+
+TEST_F(ResultsWindowTest, SavesAPlotAsPngWhereTheUserChose) {
+  ShowTab(2);
+  ScatterPlot* plot = Find<ScatterPlot>(window_, "plotResidualsFitted");
+  const QString path = QString::fromStdString(dir_.File("残差.png"));
+  recorded_.fileDialogs.answers.push_back(path);
+  QTest::mouseClick(Find<QPushButton>(window_, "cmdSaveResidualsFitted"), Qt::LeftButton);
+  ASSERT_EQ(recorded_.fileDialogs.calls.size(), 1u);
+  const auto& request = recorded_.fileDialogs.calls[0];
+  EXPECT_TRUE(request.save);
+  EXPECT_EQ(request.request.defaultSuffix, QStringLiteral("png"));
+  EXPECT_EQ(request.request.initialFolder, QFileInfo(QString::fromStdString(dir_.Path())).absoluteFilePath());
+  QImage image(path, "PNG");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), (QSizeF(plot->size()) * plot->devicePixelRatioF()).toSize());
+  // A point is drawn where the plot says it is: not the white background.
+  const QPointF at = plot->PointPosition(0) * plot->devicePixelRatioF();
+  EXPECT_NE(image.pixelColor(at.toPoint()), QColor(Qt::white));
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
+TEST_F(ResultsWindowTest, CancelledSaveWritesNothing) {
+  ShowTab(2);
+  QTest::mouseClick(Find<QPushButton>(window_, "cmdSaveNormalQQ"), Qt::LeftButton);
+  EXPECT_EQ(recorded_.fileDialogs.calls.size(), 1u);
+  EXPECT_TRUE(QDir(QString::fromStdString(dir_.Path())).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
+TEST_F(ResultsWindowTest, AFailedSaveSaysSo) {
+  ShowTab(2);
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(dir_.File("no-such-folder/plot.png")));
+  QTest::mouseClick(Find<QPushButton>(window_, "cmdSaveObservedFitted"), Qt::LeftButton);
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
+}
+
+}  // namespace
+}  // namespace mra
