@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -58,11 +59,26 @@ QPushButton* Button(const char* name, const char* text, QWidget* parent) {
   return button;
 }
 
-// "空欄: 列 — 理由（n 件）", one line per column and reason.
+// One line per reason: the columns it empties and in how many rows.
 QString GapText(const ResultTableModel& model) {
-  QStringList lines;
+  QStringList reasons;
+  std::vector<QStringList> columns;
+  std::vector<int> counts;
   for (const MissingReason& gap : model.MissingReasons()) {
-    lines << Utf8("空欄の理由　%1: %2（%3 件）").arg(gap.column, gap.reason).arg(gap.count);
+    const auto at = reasons.indexOf(gap.reason);
+    if (at < 0) {
+      reasons << gap.reason;
+      columns.push_back({gap.column});
+      counts.push_back(gap.count);
+    } else {
+      columns[static_cast<std::size_t>(at)] << gap.column;
+      counts[static_cast<std::size_t>(at)] = std::max(counts[static_cast<std::size_t>(at)], gap.count);
+    }
+  }
+  QStringList lines;
+  for (qsizetype i = 0; i < reasons.size(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    lines << Utf8("空欄（%1）: %2（%3 行）").arg(columns[k].join(Utf8("、")), reasons[i]).arg(counts[k]);
   }
   return lines.join(QLatin1Char('\n'));
 }
@@ -96,7 +112,7 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   layout->addLayout(buttons);
 
   const QFontMetrics fm(font());
-  QSize wanted(fm.height() * 62, fm.height() * 42);
+  QSize wanted(fm.height() * 62, fm.height() * 46);
   if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
     wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
   }
@@ -125,46 +141,76 @@ QTableView* ResultsWindow::AddTable(const char* name) {
 }
 
 QWidget* ResultsWindow::BuildOverviewTab() {
+  // Figures and warnings above, the coefficients below; the user can give
+  // the coefficients more room with the splitter.
+  auto* splitter = new QSplitter(Qt::Vertical);
+  overviewSplitter_ = splitter;
+  splitter->setObjectName(QStringLiteral("splitOverview"));
+  splitter->setChildrenCollapsible(false);
+  auto* topPage = new QWidget;
+  auto* top = new QHBoxLayout(topPage);
+  top->setContentsMargins(0, 0, 0, 0);
+
+  auto* modelPart = new QVBoxLayout;
+  auto* modelRow = new QHBoxLayout;
+  modelRow->addWidget(Heading("モデルの当てはまり", topPage));
+  modelRow->addStretch();
+  QPushButton* copyModel = Button("cmdCopyModel", "表をコピー", topPage);
+  modelRow->addWidget(copyModel);
+  modelPart->addLayout(modelRow);
+  modelTable_ = AddTable("tableModel");
+  // As wide as its cells; scrolls only when the splitter makes it low.
+  modelTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  modelTable_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  modelTable_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  modelTable_->horizontalHeader()->setStretchLastSection(true);
+  modelPart->addWidget(modelTable_);
+  modelPart->addStretch(1);
+  connect(copyModel, &QPushButton::clicked, this, [this] { CopyTable(*modelTable_, false); });
+  top->addLayout(modelPart, 0);
+
+  auto* sidePart = new QVBoxLayout;
+  auto* pivotRow = new QHBoxLayout;
+  pivotRow->addWidget(Heading("ピボットの警告（多重共線性の疑い）", topPage));
+  pivotRow->addStretch();
+  QPushButton* copyPivots = Button("cmdCopyPivotWarnings", "表をコピー", topPage);
+  pivotRow->addWidget(copyPivots);
+  sidePart->addLayout(pivotRow);
+  pivotNone_ = Note("lblPivotNone", topPage);
+  pivotNone_->setText(Utf8("ピボットの警告はありません。"));
+  sidePart->addWidget(pivotNone_);
+  pivotTable_ = AddTable("tablePivotWarnings");
+  pivotTable_->horizontalHeader()->setStretchLastSection(true);
+  sidePart->addWidget(pivotTable_, 1);
+  connect(copyPivots, &QPushButton::clicked, this, [this] { CopyTable(*pivotTable_, false); });
+  sidePart->addStretch();
+  QLabel* legend = Note("lblLegend", topPage);
+  legend->setText(Utf8("回帰係数の有意性の記号: ") + QString::fromLatin1(kSignificanceLegend));
+  sidePart->addWidget(legend);
+  coefficientGaps_ = Note("lblCoefficientGaps", topPage);
+  sidePart->addWidget(coefficientGaps_);
+  top->addLayout(sidePart, 1);
+  splitter->addWidget(topPage);
+
+  auto* bottomPage = new QWidget;
+  auto* bottom = new QVBoxLayout(bottomPage);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  auto* coefficientRow = new QHBoxLayout;
+  coefficientRow->addWidget(Heading("回帰係数", bottomPage));
+  coefficientRow->addStretch();
+  QPushButton* copyCoefficients = Button("cmdCopyCoefficients", "表をコピー", bottomPage);
+  coefficientRow->addWidget(copyCoefficients);
+  bottom->addLayout(coefficientRow);
+  coefficientTable_ = AddTable("tableCoefficients");
+  bottom->addWidget(coefficientTable_, 1);
+  connect(copyCoefficients, &QPushButton::clicked, this, [this] { CopyTable(*coefficientTable_, false); });
+  splitter->addWidget(bottomPage);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-
-  auto* modelRow = new QHBoxLayout;
-  modelRow->addWidget(Heading("モデルの当てはまり", page));
-  modelRow->addStretch();
-  QPushButton* copyModel = Button("cmdCopyModel", "表をコピー", page);
-  modelRow->addWidget(copyModel);
-  layout->addLayout(modelRow);
-  modelTable_ = AddTable("tableModel");
-  layout->addWidget(modelTable_);
-  connect(copyModel, &QPushButton::clicked, this, [this] { CopyTable(*modelTable_, false); });
-
-  auto* coefficientRow = new QHBoxLayout;
-  coefficientRow->addWidget(Heading("回帰係数", page));
-  coefficientRow->addStretch();
-  QPushButton* copyCoefficients = Button("cmdCopyCoefficients", "表をコピー", page);
-  coefficientRow->addWidget(copyCoefficients);
-  layout->addLayout(coefficientRow);
-  coefficientTable_ = AddTable("tableCoefficients");
-  layout->addWidget(coefficientTable_, 1);
-  connect(copyCoefficients, &QPushButton::clicked, this, [this] { CopyTable(*coefficientTable_, false); });
-  QLabel* legend = Note("lblLegend", page);
-  legend->setText(Utf8("有意性の記号: ") + QString::fromLatin1(kSignificanceLegend));
-  layout->addWidget(legend);
-  coefficientGaps_ = Note("lblCoefficientGaps", page);
-  layout->addWidget(coefficientGaps_);
-
-  auto* pivotRow = new QHBoxLayout;
-  pivotRow->addWidget(Heading("ピボットの警告（多重共線性の疑い）", page));
-  pivotRow->addStretch();
-  QPushButton* copyPivots = Button("cmdCopyPivotWarnings", "表をコピー", page);
-  pivotRow->addWidget(copyPivots);
-  layout->addLayout(pivotRow);
-  pivotNone_ = Note("lblPivotNone", page);
-  pivotNone_->setText(Utf8("ピボットの警告はありません。"));
-  layout->addWidget(pivotNone_);
-  pivotTable_ = AddTable("tablePivotWarnings");
-  layout->addWidget(pivotTable_);
-  connect(copyPivots, &QPushButton::clicked, this, [this] { CopyTable(*pivotTable_, false); });
+  layout->addWidget(splitter);
   return page;
 }
 
@@ -188,36 +234,41 @@ QWidget* ResultsWindow::BuildSamplesTab() {
 QWidget* ResultsWindow::BuildPlotsTab() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
+  auto* side = new QVBoxLayout;
   struct PlotPlace {
     ScatterPlot** plot;
     const char* name;
     const char* button;
+    const char* buttonText;
     const char* file;
     int row, column;
   };
   const PlotPlace places[] = {
-      {&observedPlot_, "plotObservedFitted", "cmdSaveObservedFitted", "実測値と予測値.png", 0, 0},
-      {&residualPlot_, "plotResidualsFitted", "cmdSaveResidualsFitted", "残差と予測値.png", 0, 1},
-      {&quantilePlot_, "plotNormalQQ", "cmdSaveNormalQQ", "正規QQプロット.png", 1, 0},
+      {&observedPlot_, "plotObservedFitted", "cmdSaveObservedFitted", "「実測値と予測値」をPNGで保存...",
+       "実測値と予測値.png", 0, 0},
+      {&residualPlot_, "plotResidualsFitted", "cmdSaveResidualsFitted", "「残差と予測値」をPNGで保存...",
+       "残差と予測値.png", 0, 1},
+      {&quantilePlot_, "plotNormalQQ", "cmdSaveNormalQQ", "「正規Q-Qプロット」をPNGで保存...", "正規QQプロット.png", 1,
+       0},
   };
   for (const PlotPlace& place : places) {
-    auto* cell = new QVBoxLayout;
     auto* plot = new ScatterPlot(page);
     plot->setObjectName(QString::fromLatin1(place.name));
     *place.plot = plot;
-    cell->addWidget(plot, 1);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    QPushButton* save = Button(place.button, "PNGで保存...", page);
-    buttonRow->addWidget(save);
-    cell->addLayout(buttonRow);
+    grid->addWidget(plot, place.row, place.column);
+    QPushButton* save = Button(place.button, place.buttonText, page);
     const char* file = place.file;
     connect(save, &QPushButton::clicked, this, [this, plot, file] { SavePlot(*plot, file); });
-    grid->addLayout(cell, place.row, place.column);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(save);
+    buttonRow->addStretch();
+    side->addLayout(buttonRow);
   }
   plotNotes_ = Note("lblPlotNotes", page);
   plotNotes_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  grid->addWidget(plotNotes_, 1, 1);
+  side->addWidget(plotNotes_);
+  side->addStretch();
+  grid->addLayout(side, 1, 1);
   grid->setRowStretch(0, 1);
   grid->setRowStretch(1, 1);
   grid->setColumnStretch(0, 1);
@@ -237,24 +288,23 @@ void ResultsWindow::FitColumns(QTableView& table) {
   if (model == nullptr) return;
   const QFontMetrics fm(table.font());
   const int padding = fm.height();
-  table.verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 2);
-  // The longest of the header and the first rows (a 15-digit number is at
-  // most this wide); never every row of a large table.
+  table.verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 4 + 2);
+  // The widest of the header and the cells, measured on the first rows only:
+  // in a longer table a number column gets the width of the widest 15-digit
+  // number instead.
+  constexpr int kMeasuredRows = 500;
+  const int rows = std::min(model->rowCount(), kMeasuredRows);
+  const bool partly = model->rowCount() > kMeasuredRows;
   const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0.000123456789012345"));
-  const int rows = std::min(model->rowCount(), 500);
   for (int column = 0; column < model->columnCount(); ++column) {
     int width = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
     bool numbers = false;
     for (int row = 0; row < rows; ++row) {
       const QModelIndex index = model->index(row, column);
-      const auto align = model->data(index, Qt::TextAlignmentRole).value<Qt::Alignment>();
-      if (align & Qt::AlignRight) {
-        numbers = true;
-      } else {
-        width = std::max(width, fm.horizontalAdvance(model->data(index).toString()));
-      }
+      numbers = numbers || (model->data(index, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+      width = std::max(width, fm.horizontalAdvance(model->data(index).toString()));
     }
-    if (numbers) width = std::max(width, numberWidth);
+    if (numbers && partly) width = std::max(width, numberWidth);
     table.setColumnWidth(column, std::min(width, fm.height() * 24) + padding);
   }
 }
@@ -264,13 +314,7 @@ void ResultsWindow::FitModelTableHeight() {
   const int height = modelTable_->horizontalHeader()->sizeHint().height() +
                      modelTable_->verticalHeader()->defaultSectionSize() * modelTable_->model()->rowCount() +
                      2 * modelTable_->frameWidth();
-  modelTable_->setFixedHeight(height);
-  if (pivotTable_->model() != nullptr) {
-    const int rows = std::min(pivotTable_->model()->rowCount(), 5);
-    pivotTable_->setFixedHeight(pivotTable_->horizontalHeader()->sizeHint().height() +
-                                pivotTable_->verticalHeader()->defaultSectionSize() * rows +
-                                2 * pivotTable_->frameWidth() + 2);
-  }
+  modelTable_->setMaximumHeight(height);
 }
 
 void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile) {
@@ -356,6 +400,17 @@ void ResultsWindow::SavePlot(ScatterPlot& plot, const char* fileName) {
     services_.messages.ShowMessage("グラフの画像を「" + path.toStdString() + "」に保存できませんでした。",
                                    kWarningTitle, MessageIcon::Exclamation);
   }
+}
+
+void ResultsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // On a low screen the figures take at most half, so the coefficients
+  // keep room; the splitter then belongs to the user.
+  if (splitterArranged_) return;
+  splitterArranged_ = true;
+  const int total = overviewSplitter_->height();
+  const int top = std::min(overviewSplitter_->widget(0)->sizeHint().height(), total / 2);
+  overviewSplitter_->setSizes({top, std::max(0, total - top)});
 }
 
 void ResultsWindow::changeEvent(QEvent* event) {

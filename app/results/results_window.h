@@ -11,6 +11,7 @@
 #include "app/common/ui_services.h"
 
 class QLabel;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 
@@ -34,6 +35,7 @@ class ResultsWindow final : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* BuildOverviewTab();
@@ -51,6 +53,8 @@ class ResultsWindow final : public QWidget {
   std::shared_ptr<const RunSummary> summary_;
   QString dataFolder_;
   QTabWidget* tabs_ = nullptr;
+  QSplitter* overviewSplitter_ = nullptr;
+  bool splitterArranged_ = false;
   QTableView* modelTable_ = nullptr;
   QTableView* coefficientTable_ = nullptr;
   QTableView* pivotTable_ = nullptr;

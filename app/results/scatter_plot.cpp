@@ -36,10 +36,10 @@ void Pad(double& low, double& high) {
 void ChooseTicks(double low, double high, int wanted, std::vector<double>& ticks, double& step) {
   const double raw = (high - low) / std::max(wanted, 1);
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  // The nearest of the nice steps on a log scale.
   step = power;
-  for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-    step = factor * power;
-    if (step >= raw) break;
+  for (double factor : {2.0, 5.0, 10.0}) {
+    if (std::fabs(std::log(factor * power / raw)) < std::fabs(std::log(step / raw))) step = factor * power;
   }
   ticks.clear();
   const double first = std::ceil(low / step);
@@ -117,16 +117,21 @@ void ScatterPlot::Relayout() {
   const double bottom = tick + gap + line + gap + line + gap;
   // The y ticks depend on the height, their labels' width on the ticks.
   const double plotHeight = std::max(1.0, height() - top - bottom);
-  ChooseTicks(dataLowY_, dataHighY_, std::clamp(static_cast<int>(plotHeight / (line * 2.5)), 2, 8), yAxis_.ticks,
+  ChooseTicks(dataLowY_, dataHighY_, std::clamp(static_cast<int>(plotHeight / (line * 2.5)), 3, 8), yAxis_.ticks,
               yAxis_.step);
   double labelWidth = 0;
   for (double t : yAxis_.ticks) labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickText(t, yAxis_.step)));
   const double left = gap + line + gap + labelWidth + gap + tick;
   const double right = std::max(line, gap * 2);
   plotRect_ = QRectF(left, top, std::max(1.0, width() - left - right), plotHeight);
-  double xLabelWidth = fm.horizontalAdvance(QStringLiteral("-0.0000"));
-  ChooseTicks(dataLowX_, dataHighX_, std::clamp(static_cast<int>(plotRect_.width() / (xLabelWidth * 1.8)), 2, 8),
-              xAxis_.ticks, xAxis_.step);
+  // As many x ticks as fit with their labels apart.
+  for (int wanted = std::clamp(static_cast<int>(plotRect_.width() / (line * 4)), 3, 8); wanted >= 1; --wanted) {
+    ChooseTicks(dataLowX_, dataHighX_, wanted, xAxis_.ticks, xAxis_.step);
+    double widest = 0;
+    for (double t : xAxis_.ticks) widest = std::max(widest, fm.horizontalAdvance(TickText(t, xAxis_.step)));
+    const double spacing = xAxis_.step / (dataHighX_ - dataLowX_) * plotRect_.width();
+    if (spacing >= widest + line) break;
+  }
   xAxis_.low = dataLowX_;
   xAxis_.high = dataHighX_;
   yAxis_.low = dataLowY_;
@@ -169,7 +174,7 @@ const QImage& ScatterPlot::PointLayer() const {
 
 void ScatterPlot::PaintPoints(QPainter& painter) const {
   const qreal ratio = painter.device()->devicePixelRatioF();
-  const double radius = std::max(2.0, QFontMetricsF(font()).height() / 6.0);
+  const double radius = std::max(2.0, QFontMetricsF(font()).height() / 7.0);
   const int side = static_cast<int>(std::ceil((2 * radius + 2) * ratio));
   if (marker_.width() != side) {
     QPixmap marker(side, side);

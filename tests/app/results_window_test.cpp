@@ -250,9 +250,8 @@ TEST_F(ResultsWindowTest, ShowsTheRunInItsCaptionTablesAndNotes) {
   EXPECT_TRUE(pivots->isVisible());
   EXPECT_FALSE(Find<QLabel>(window_, "lblPivotNone")->isVisible());
   const QString gaps = Find<QLabel>(window_, "lblSampleGaps")->text();
-  EXPECT_TRUE(gaps.contains(QString::fromUtf8("標準化残差: ") + QString::fromUtf8(kLeverageOne) +
-                            QString::fromUtf8("（1 件）")))
-      << gaps.toStdString();
+  EXPECT_EQ(gaps, QString::fromUtf8("空欄（標準化残差、スチューデント化残差、クックの距離）: ") +
+                      QString::fromUtf8(kLeverageOne) + QString::fromUtf8("（1 行）"));
   EXPECT_TRUE(Find<QLabel>(window_, "lblPlotNotes")->text().contains(QString::fromUtf8("正規Q-Qプロット: 1 点")));
 }
 
