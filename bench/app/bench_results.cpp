@@ -25,7 +25,7 @@
 #include "app/results/results_tables.h"
 #include "app/results/results_window.h"
 #include "app/results/scatter_plot.h"
-#include "app/ui_services.h"
+#include "app/common/ui_services.h"
 
 #ifdef MRA_BENCH_CHARTS
 #include <QtCharts/QChart>

@@ -176,6 +176,8 @@ struct SampleColumnsCase {
   std::vector<const char*> headers;
 };
 
+std::string SampleCaseName(const ::testing::TestParamInfo<SampleColumnsCase>& param) { return param.param.name; }
+
 class SampleTableColumns : public ::testing::TestWithParam<SampleColumnsCase> {};
 
 TEST_P(SampleTableColumns, HaveTheIdentifierOnlyWhenTheRunHadOne) {
@@ -195,9 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, SampleTableColumns,
                                                              false,
                                                              {"No", "実測値", "予測値", "残差", "標準化残差",
                                                               "スチューデント化残差", "てこ比", "クックの距離"}}),
-                         [](const ::testing::TestParamInfo<SampleColumnsCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         SampleCaseName);
 
 // The expected lines follow the rules by hand: numbers in their shortest
 // exact form, a formula-shaped identifier with an apostrophe, a TAB inside a
