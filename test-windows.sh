@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 . scripts/ensure-packages.sh
-ensure_packages build-essential cmake googletest g++-mingw-w64-x86-64-posix wine64
+ensure_packages build-essential cmake googletest libxxhash-dev g++-mingw-w64-x86-64-posix wine64
 
 out=${MRA_WINDOWS_BUILD_DIR:-$root/build-windows}
 jobs=$(nproc)

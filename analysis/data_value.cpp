@@ -142,7 +142,49 @@ bool IsTooLarge(std::string_view t) {
 constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The exact path's value: digits m <= 2^53 times 10^e, |e| <= 22. Both are
+// exact doubles, so one correctly rounded multiplication or division gives
+// the correctly rounded value, the same that the general conversion gives.
+double ExactValue(std::uint64_t mantissa, long long decimalExponent, bool negative) {
+  const auto m = static_cast<double>(mantissa);
+  double value = decimalExponent >= 0 ? m * kPowersOfTen[static_cast<std::size_t>(decimalExponent)]
+                                      : m / kPowersOfTen[static_cast<std::size_t>(-decimalExponent)];
+  if (negative) value = -value;
+  return value;
+}
+
+constexpr int kCommonDigits = 15;  // 10^15 < 2^53: every such mantissa is exact
+
 }  // namespace
+
+bool ReadCommonDataValue(std::string_view text, std::size_t start, double& value, std::size_t& end) {
+  const std::size_t length = text.size();
+  std::size_t i = start;
+  bool negative = false;
+  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction = 0;
+  for (; i < length; ++i) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    if (d > 9) break;
+    mantissa = mantissa * 10 + d;  // wraps only past 19 digits, which are refused below
+    ++digits;
+  }
+  if (i < length && text[i] == '.') {
+    for (++i; i < length; ++i) {
+      const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+      if (d > 9) break;
+      mantissa = mantissa * 10 + d;
+      ++digits;
+      ++fraction;
+    }
+  }
+  if (digits == 0 || digits > kCommonDigits) return false;
+  value = ExactValue(mantissa, -fraction, negative);
+  end = i;
+  return true;
+}
 
 DataValue ReadDataValue(std::string_view field) {
   field = TrimBlanks(field);
@@ -170,17 +212,10 @@ DataValue ReadDataValue(std::string_view field) {
   Scan scan;
   if (!ScanNumber(field, scan)) return {DataValueStatus::NotANumber, 0};
 
-  // Both the digits and the power of ten are exact doubles here, so one
-  // correctly rounded multiplication or division gives the correctly rounded
-  // value, the same that the general conversion below gives.
   constexpr std::uint64_t kExactIntegers = std::uint64_t{1} << 53;
   if (scan.mantissaExact && scan.mantissa <= kExactIntegers && scan.decimalExponent >= -22 &&
       scan.decimalExponent <= 22) {
-    const auto m = static_cast<double>(scan.mantissa);
-    double value =
-        scan.decimalExponent >= 0 ? m * kPowersOfTen[scan.decimalExponent] : m / kPowersOfTen[-scan.decimalExponent];
-    if (scan.negative) value = -value;
-    return {DataValueStatus::Number, value};
+    return {DataValueStatus::Number, ExactValue(scan.mantissa, scan.decimalExponent, scan.negative)};
   }
 
   if (field[0] == '+') field.remove_prefix(1);  // from_chars takes no "+"

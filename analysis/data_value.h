@@ -15,6 +15,7 @@
 //   "1,000"   -> NotANumber   "inf"    -> NotANumber "0x10" -> NotANumber
 //   "1e400"   -> OutOfRange   "1e-400" -> 0
 
+#include <cstddef>
 #include <string_view>
 
 namespace mra {
@@ -27,5 +28,17 @@ struct DataValue {
 };
 
 DataValue ReadDataValue(std::string_view field);
+
+// The common field in one pass: at text[start], an optional sign, 1 to 15
+// digits in all with an optional decimal point among or after them, nothing
+// else. Sets `value` to exactly what ReadDataValue gives for those characters
+// and `end` to the position after them, and returns true; returns false for
+// anything else (the caller then takes ReadDataValue). What follows the
+// number is not looked at.
+//
+//   "12.5,3" from 0 -> 12.5, end 4      "-.5" -> -0.5      "7." -> 7
+//   "1e3"  -> true, 1, end 1 (the caller sees the "e")
+//   "."  "+"  "1234567890123456" (16 digits)  " 1"  -> false
+bool ReadCommonDataValue(std::string_view text, std::size_t start, double& value, std::size_t& end);
 
 }  // namespace mra

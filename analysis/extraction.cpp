@@ -1,15 +1,20 @@
 #include "analysis/extraction.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,15 +22,22 @@
 #include "engine/parallel.h"
 #include "engine/stage_failure.h"
 #include "input/csv_split.h"
-#include "input/loader.h"
+#include "input/fingerprint.h"
+#include "input/text_lines.h"
+#include "platform/files.h"
 #include "platform/utf8.h"
 
 namespace mra {
 
 namespace {
 
-// Rows converted per piece of parallel work.
-constexpr int kRowsPerPiece = 512;
+// The file is read in pieces of this size into one buffer that is reused; a
+// line that does not fit moves to the buffer's start before the next read.
+// With the data matrix as large as the file, a peak of 1.25 times the file
+// leaves room for one such buffer, not for two.
+constexpr std::size_t kReadChunk = std::size_t{4} << 20;
+// Fewer rows per piece of parallel work are not worth a thread's wake-up.
+constexpr std::size_t kMinRowsPerPiece = 32;
 // Longer field texts are cut in messages.
 constexpr std::size_t kShownTextLength = 40;
 
@@ -56,8 +68,58 @@ class RowConverter {
   RowConverter(const DataSet& data, const std::vector<Target>& targets, AnalysisWorkspace& ws)
       : data_(data), targets_(targets), ws_(ws) {}
 
-  // Converts row s; returns false and fills `failure` when a value is no number.
-  bool Convert(int s, const std::string& line, RowFailure& failure) {
+  // Converts row s from its line as read from the file (not decoded yet);
+  // returns false and fills `failure` when a value is no number.
+  bool ConvertRaw(int s, std::string_view raw, RowFailure& failure) {
+    const std::string_view line = DecodeLine(raw, data_.m_encoding, scratch_);
+    if (line.size() <= kMaxLineLength && ConvertCommon(s, line)) return true;
+    return Convert(s, line, failure);
+  }
+
+ private:
+  // One pass over the line without cutting it into fields, for rows whose
+  // dependent and explanatory fields are all numbers. False when a field is
+  // missing or not a number: Convert then finds out what to tell the user.
+  bool ConvertCommon(int s, std::string_view line) {
+    const std::size_t length = line.size();
+    double* row = ws_.x.Row(s);
+    std::size_t pos = 0;  // where field i starts; a field exists while pos < length
+    for (int i = 1; i <= lastUsed_; ++i) {
+      const Target& t = targets_[i];
+      if (t.kind == Target::Skip) {
+        if (pos < length) pos = CsvFieldEnd(line, pos) + 1;
+        continue;
+      }
+      if (pos >= length) {
+        if (t.kind == Target::Value) return false;
+        ws_.sampleNames[s].clear();
+        continue;
+      }
+      std::size_t start = pos;
+      while (start < length && IsLeadingBlank(line[start])) ++start;
+      if (t.kind == Target::Value) {
+        std::size_t end = 0;
+        if (ReadCommonDataValue(line, start, row[t.column], end) && (end == length || line[end] == ',')) {
+          pos = end + 1;
+          continue;
+        }
+      }
+      const std::size_t end = CsvFieldEnd(line, pos);
+      const std::string_view text = line.substr(start, end - start);
+      pos = end + 1;
+      if (t.kind == Target::Name) {
+        ws_.sampleNames[s].assign(text);
+        continue;
+      }
+      const DataValue v = ReadDataValue(text);
+      if (v.status != DataValueStatus::Number) return false;
+      row[t.column] = v.value;
+    }
+    return true;
+  }
+
+  // Converts row s from its decoded line, field by field.
+  bool Convert(int s, std::string_view line, RowFailure& failure) {
     const int a = data_.m_varCount;
     try {
       SplitCsvLine(line, fields_);
@@ -87,7 +149,6 @@ class RowConverter {
     return true;
   }
 
- private:
   [[nodiscard]] std::string Where(int s) const {
     return "データの " + std::to_string(s) + " 行目（ファイルの " + std::to_string(data_.m_varCount + 2 + s) +
            " 行目）";
@@ -113,96 +174,200 @@ class RowConverter {
   const DataSet& data_;
   const std::vector<Target>& targets_;
   AnalysisWorkspace& ws_;
+  int lastUsed_ = LastUsed(targets_);
   FieldList fields_;
+  std::string scratch_;
+
+  static int LastUsed(const std::vector<Target>& targets) {
+    int last = 0;
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+      if (targets[i].kind != Target::Skip) last = static_cast<int>(i);
+    }
+    return last;
+  }
 };
 
-// Pieces of rows handed to helper threads while the rows are still being
-// read. Stop() and the destructor end the helpers without waiting for rows
-// that will never come; Finish() lets this thread convert the remaining
-// pieces too and waits for the helpers. A failure inside a piece is kept and
-// raised by Finish().
-class RowPipeline {
+// Helper threads that wait between rounds of work, so that every buffer of
+// rows is converted on all of them without starting threads again.
+class WorkerGroup {
  public:
-  explicit RowPipeline(int pieces) : pieces_(pieces) {}
-  RowPipeline(const RowPipeline&) = delete;
-  RowPipeline& operator=(const RowPipeline&) = delete;
-  ~RowPipeline() {
-    Stop();
-    Join();
-  }
-
-  void Start(std::size_t helpers, std::function<void(int)> convert) {
-    convert_ = std::move(convert);
-    helpers = std::min(helpers, static_cast<std::size_t>(pieces_));
+  explicit WorkerGroup(std::size_t helpers) {
     try {
-      for (std::size_t t = 0; t < helpers; ++t) threads_.emplace_back([this] { Drain(); });
+      for (std::size_t t = 0; t < helpers; ++t) threads_.emplace_back([this] { Serve(); });
     } catch (const std::exception&) {
-      // Fewer helpers: this thread converts what they leave after reading.
+      // Fewer helpers: the calling thread does the rest.
     }
   }
-
-  void RowsRead(int rows) {
+  WorkerGroup(const WorkerGroup&) = delete;
+  WorkerGroup& operator=(const WorkerGroup&) = delete;
+  ~WorkerGroup() {
     {
       const std::lock_guard lock(mutex_);
-      rowsRead_ = rows;
+      stopping_ = true;
     }
-    ready_.notify_all();
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
   }
 
-  // Waits until the rows up to `row` have been read; false when stopped.
-  bool WaitForRows(int row) {
+  // Calls work(i) once for every i in 0..count-1 on the helpers and this
+  // thread; returns when all calls have returned and no helper is inside the
+  // round any more. An exception of a call is raised here.
+  void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    if (count == 0) return;
+    {
+      const std::lock_guard lock(mutex_);
+      work_ = &work;
+      count_ = count;
+      next_.store(0);
+      finished_ = 0;
+      failure_ = nullptr;
+      ++round_;
+    }
+    wake_.notify_all();
+    Drain(work, count);
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return rowsRead_ >= row || stopped_; });
-    return !stopped_;
-  }
-
-  void Stop() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    ready_.notify_all();
-  }
-
-  void Finish() {
-    Drain();
-    Join();
+    done_.wait(lock, [&] { return finished_ == count_ && busy_ == 0; });
+    work_ = nullptr;
     if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  void Drain() {
+  void Serve() {
+    std::uint64_t seen = 0;
     for (;;) {
-      const int piece = next_.fetch_add(1);
-      if (piece >= pieces_) return;
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || (round_ != seen && work_ != nullptr); });
+      if (stopping_) return;
+      seen = round_;
+      const auto* work = work_;
+      const std::size_t count = count_;
+      ++busy_;
+      lock.unlock();
+      Drain(*work, count);
+      lock.lock();
+      --busy_;
+      if (busy_ == 0) done_.notify_all();
+    }
+  }
+
+  void Drain(const std::function<void(std::size_t)>& work, std::size_t count) {
+    for (;;) {
+      const std::size_t i = next_.fetch_add(1);
+      if (i >= count) return;
+      std::exception_ptr failure;
       try {
-        convert_(piece);
+        work(i);
       } catch (...) {
-        {
-          const std::lock_guard lock(mutex_);
-          if (!failure_) failure_ = std::current_exception();
-        }
-        Stop();
-        return;
+        failure = std::current_exception();
       }
+      const std::lock_guard lock(mutex_);
+      if (failure && !failure_) failure_ = failure;
+      if (++finished_ == count_) done_.notify_all();
     }
   }
 
-  void Join() {
-    for (std::thread& t : threads_) {
-      if (t.joinable()) t.join();
-    }
-  }
-
-  const int pieces_;
-  std::function<void(int)> convert_;
   std::vector<std::thread> threads_;
-  std::atomic<int> next_{0};
   std::mutex mutex_;
-  std::condition_variable ready_;
-  int rowsRead_ = 0;
-  bool stopped_ = false;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::uint64_t round_ = 0;
+  bool stopping_ = false;
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::size_t count_ = 0;
+  std::atomic<std::size_t> next_{0};
+  std::size_t finished_ = 0;
+  std::size_t busy_ = 0;
   std::exception_ptr failure_;
+};
+
+// The data file read once, in pieces, as lines; every byte read goes into
+// the fingerprint. Lines are views of the buffer and stay valid until the
+// next Refill.
+class ChunkedLines {
+ public:
+  enum class Status { Line, NeedMore, End };
+
+  ChunkedLines(std::FILE* file, std::uint64_t expectedSize)
+      : file_(file), expectedSize_(expectedSize), buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+
+  // The next whole line in the buffer. NeedMore: the buffer ends inside a
+  // line (or right after a CR whose LF may follow), Refill first.
+  Status Next(std::string_view& raw) {
+    const char* data = buffer_.get();
+    const std::size_t end = FindLineEnd(data, pos_, filled_);
+    if (end < filled_) {
+      if (data[end] == '\r' && end + 1 == filled_ && !atEnd_) return Status::NeedMore;
+      raw = std::string_view(data + pos_, end - pos_);
+      pos_ = end + 1;
+      if (data[end] == '\r' && pos_ < filled_ && data[pos_] == '\n') ++pos_;
+      return Status::Line;
+    }
+    if (!atEnd_) return Status::NeedMore;
+    if (pos_ < filled_) {
+      raw = std::string_view(data + pos_, filled_ - pos_);
+      pos_ = filled_;
+      return Status::Line;
+    }
+    return Status::End;
+  }
+
+  // Keeps the unfinished line, reads the next piece after it. False on a
+  // read error.
+  bool Refill() {
+    const std::size_t kept = filled_ - pos_;
+    if (kept != 0 && pos_ != 0) std::memmove(buffer_.get(), buffer_.get() + pos_, kept);
+    pos_ = 0;
+    filled_ = kept;
+    if (filled_ == capacity_) Grow();
+    const std::size_t want = capacity_ - filled_;
+    const std::size_t got = std::fread(buffer_.get() + filled_, 1, want, file_);
+    hasher_.Update(std::string_view(buffer_.get() + filled_, got));
+    filled_ += got;
+    if (got < want) {
+      atEnd_ = true;
+      if (std::ferror(file_) != 0) return false;
+    }
+    if (first_) {
+      first_ = false;
+      if (std::string_view(buffer_.get(), filled_).substr(0, kUtf8Bom.size()) == kUtf8Bom) pos_ = kUtf8Bom.size();
+    }
+    return true;
+  }
+
+  // Drops what the buffer holds and reads the rest of the file.
+  bool ReadToEnd() {
+    while (!atEnd_ && !Overrun()) {
+      pos_ = filled_;
+      if (!Refill()) return false;
+    }
+    return true;
+  }
+
+  bool AtEnd() const { return atEnd_; }
+  // More bytes than were loaded: the file has changed, whatever they hold.
+  bool Overrun() const { return hasher_.Size() > expectedSize_; }
+  DataFingerprint Fingerprint() const { return hasher_.Finish(); }
+
+ private:
+  void Grow() {
+    // Only a line longer than a whole piece gets here (the loader allows
+    // none that long, so the file has changed; it is still read as it is).
+    const std::size_t larger = capacity_ * 2;
+    auto grown = std::make_unique_for_overwrite<char[]>(larger);
+    std::memcpy(grown.get(), buffer_.get(), filled_);
+    buffer_ = std::move(grown);
+    capacity_ = larger;
+  }
+
+  std::FILE* file_;
+  std::uint64_t expectedSize_;
+  std::size_t capacity_ = kReadChunk;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t filled_ = 0;
+  bool atEnd_ = false;
+  bool first_ = true;
+  FingerprintHasher hasher_;
 };
 
 [[noreturn]] void FailMissingFile(const DataSet& data) {
@@ -218,7 +383,20 @@ class RowPipeline {
                      " 行）。読み込んだ後に変更された可能性があります。ファイルを開き直してください。");
 }
 
+[[noreturn]] void FailChanged(const DataSet& data) {
+  throw StageFailure("データファイル「" + data.m_dataFile +
+                     "」は読み込んだ後に変更されています。データファイルを開き直してから、もう一度分析してください。");
+}
+
 }  // namespace
+
+void CheckLoadCompleted(const DataSet& data) {
+  if (!data.m_fingerprint) {
+    throw StageFailure(
+        "データファイル「" + data.m_dataFile +
+        "」の読み込みが最後まで終わっていないため、分析できません。データファイルを開き直してください。");
+  }
+}
 
 void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
   const int a = data.m_varCount;
@@ -227,6 +405,7 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
       data.m_varRoles.size() <= static_cast<std::size_t>(a)) {
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
+  CheckLoadCompleted(data);
 
   int explanatory = 0;
   for (int i = 1; i <= a; ++i) {
@@ -262,40 +441,76 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
     }
   }
 
-  std::optional<TextLineReader> reader = OpenDataFile(data.m_dataFile);
-  if (!reader) FailMissingFile(data);
-  std::string skipped;
+  platform::InputFile file;
+  if (platform::OpenRegularFile(data.m_dataFile, file) != platform::OpenStatus::Opened) FailMissingFile(data);
+  ChunkedLines lines(file.handle.get(), data.m_fingerprint->size);
+  // Reads the next line, refilling the buffer as needed; false at the end of
+  // the file or once it holds more than was loaded.
+  auto nextLine = [&](std::string_view& raw) {
+    for (;;) {
+      const ChunkedLines::Status status = lines.Next(raw);
+      if (status == ChunkedLines::Status::Line) return true;
+      if (status == ChunkedLines::Status::End || lines.Overrun()) return false;
+      if (!lines.Refill()) FailMissingFile(data);
+    }
+  };
+
+  std::string_view raw;
   for (int k = 0; k < a + 2; ++k) {
-    if (!reader->ReadLine(skipped)) FailShortened(data, 0);
+    if (!nextLine(raw)) {
+      if (lines.Overrun()) FailChanged(data);
+      FailShortened(data, 0);
+    }
   }
 
-  // This thread reads the rows; helpers convert each piece of rows as soon as
-  // it has been read, so that reading and converting overlap.
-  std::vector<std::string> lines(static_cast<std::size_t>(N) + 1);
-  const int pieces = (N + kRowsPerPiece - 1) / kRowsPerPiece;
-  std::vector<RowFailure> failures(static_cast<std::size_t>(pieces));
-  RowPipeline pipeline(pieces);
-  pipeline.Start(HardwareThreads() - 1, [&](int piece) {
-    RowConverter converter(data, targets, ws);
-    const int first = piece * kRowsPerPiece + 1;
-    const int last = std::min(N, first + kRowsPerPiece - 1);
-    if (!pipeline.WaitForRows(last)) return;
-    for (int s = first; s <= last; ++s) {
-      if (!converter.Convert(s, lines[s], failures[piece])) return;
+  // This thread reads; each buffer's rows are then converted on every thread
+  // before the buffer is filled again. Conversion stops at the first bad
+  // value, but the file is still read to its end: a changed file is told as
+  // such, whatever its rows hold.
+  const std::size_t threads = std::max<std::size_t>(HardwareThreads(), 1);
+  WorkerGroup workers(std::min<std::size_t>(threads - 1, static_cast<std::size_t>(N) / kMinRowsPerPiece));
+  std::vector<std::string_view> batch;
+  std::vector<RowFailure> failures;
+  RowFailure firstFailure;
+  bool failed = false;
+  int s = 0;
+  while (s < N) {
+    batch.clear();
+    const int first = s + 1;
+    ChunkedLines::Status status = ChunkedLines::Status::Line;
+    while (s < N && (status = lines.Next(raw)) == ChunkedLines::Status::Line) {
+      batch.push_back(raw);
+      ++s;
     }
-  });
-  for (int s = 1; s <= N; ++s) {
-    if (!reader->ReadLine(lines[s])) {
-      pipeline.Stop();
-      FailShortened(data, s - 1);
+    if (!batch.empty() && !failed) {
+      const std::size_t rows = batch.size();
+      const std::size_t perPiece = std::max(kMinRowsPerPiece, (rows + 2 * threads - 1) / (2 * threads));
+      const std::size_t pieces = (rows + perPiece - 1) / perPiece;
+      failures.assign(pieces, RowFailure{});
+      workers.Run(pieces, [&](std::size_t piece) {
+        RowConverter converter(data, targets, ws);
+        const std::size_t last = std::min(rows, (piece + 1) * perPiece);
+        for (std::size_t r = piece * perPiece; r < last; ++r) {
+          if (!converter.ConvertRaw(first + static_cast<int>(r), batch[r], failures[piece])) return;
+        }
+      });
+      // Pieces follow the rows, and a piece stops at its first bad row.
+      for (RowFailure& f : failures) {
+        if (f.row != std::numeric_limits<int>::max()) {
+          failed = true;
+          firstFailure = std::move(f);
+          break;
+        }
+      }
     }
-    if (s % kRowsPerPiece == 0 || s == N) pipeline.RowsRead(s);
+    if (s == N) break;
+    if (status == ChunkedLines::Status::End) FailShortened(data, s);
+    if (lines.Overrun()) FailChanged(data);
+    if (!lines.Refill()) FailMissingFile(data);
   }
-  reader.reset();  // the file's bytes are not needed any more
-  pipeline.Finish();
-  for (const RowFailure& f : failures) {
-    if (f.row != std::numeric_limits<int>::max()) throw StageFailure(f.message);
-  }
+  if (!lines.ReadToEnd()) FailMissingFile(data);
+  if (lines.Overrun() || lines.Fingerprint() != *data.m_fingerprint) FailChanged(data);
+  if (failed) throw StageFailure(firstFailure.message);
 }
 
 void AllocateWorkspace(AnalysisWorkspace& ws) {

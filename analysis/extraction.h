@@ -6,13 +6,21 @@
 
 namespace mra {
 
-// Counts the model variables, collects their names and re-reads the data rows
-// from the data file: x(s, 1) from the dependent variable, x(s, 2..n) from the
-// explanatory ones in data-file order, sampleNames(s) from the identifier.
-// Raises StageFailure with a message for the user when the file cannot be
-// read, holds fewer rows than were loaded, or a dependent or explanatory
+// Raises StageFailure, telling the user to open the file again, when the last
+// load of the data set did not complete (it has no fingerprint).
+void CheckLoadCompleted(const DataSet& data);
+
+// Counts the model variables, collects their names and reads the data rows
+// from the data file once: x(s, 1) from the dependent variable, x(s, 2..n)
+// from the explanatory ones in data-file order, sampleNames(s) from the
+// identifier. The file is read in pieces converted as they arrive, and its
+// fingerprint computed on the way must equal the loaded one. Raises
+// StageFailure with a message for the user when the last load did not
+// complete, the file cannot be read, differs in any byte from what was
+// loaded (a file with fewer rows is told so), or a dependent or explanatory
 // field is not a number (naming the data row, the file line, the variable and
-// the text). Rows are converted on several threads; the result is the same.
+// the text); a changed file is always told as changed. Rows are converted on
+// several threads; the result is the same.
 void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws);
 
 // Sizes mean, variance, corr, maximum, minimum, stdDev, cov, order, coef and

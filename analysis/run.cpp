@@ -47,6 +47,8 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
   if (!data.m_dataLoaded || data.m_varCount < 1) {
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
+  // A load that failed half-way left part of the file's description behind.
+  CheckLoadCompleted(data);
   if (CountRole(data, VarRole::Dependent) == 0) {
     throw StageFailure(
         "外的基準（従属変数）の役割を持つ変数がありません。"

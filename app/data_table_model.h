@@ -40,6 +40,7 @@ class DataTableModel final : public QAbstractTableModel, public DataTable {
     DataTableModel& model_;
   };
 
+  bool KeepsCells() const override { return true; }
   void RemoveAllRows() override;
   void RemoveAllColumns() override;
   void AddColumn(std::string_view header) override;

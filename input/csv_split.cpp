@@ -8,11 +8,15 @@ LineTooLongError::LineTooLongError() : std::runtime_error("1 行が長すぎま�
 
 std::string TrimLeadingBlanks(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
+  while (i < text.size() && IsLeadingBlank(text[i])) ++i;
   return std::string(text.substr(i));
 }
 
-void SplitCsvLine(std::string_view line, FieldList& fields) {
+namespace {
+
+// Cuts `line` and hands each field, without its leading blanks, to emit.
+template <typename Emit>
+void Split(std::string_view line, Emit emit) {
   // Positions are 16-bit in the file format's tradition, counted in UTF-16
   // units: 32,767 units only fit when a closing quote ends the scan on the
   // last one, since the scan would otherwise step past the limit.
@@ -22,17 +26,10 @@ void SplitCsvLine(std::string_view line, FieldList& fields) {
     if (units > kMaxLineLength + 1) throw LineTooLongError();
   }
 
-  std::size_t count = 0;
-  auto emit = [&](std::string_view field) {
+  auto trimmed = [&](std::string_view field) {
     std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\0')) ++i;
-    field.remove_prefix(i);
-    if (count < fields.size()) {
-      fields[count].assign(field);
-    } else {
-      fields.emplace_back(field);
-    }
-    ++count;
+    while (i < field.size() && IsLeadingBlank(field[i])) ++i;
+    emit(field.substr(i));
   };
 
   const std::size_t length = line.size();
@@ -43,14 +40,14 @@ void SplitCsvLine(std::string_view line, FieldList& fields) {
     const char c = line[i];
     if (c == ',') {
       if (!inQuotes) {
-        emit(line.substr(cut, i - cut));
+        trimmed(line.substr(cut, i - cut));
         cut = i + 1;
       }
     } else if (c == '"') {
       if (!inQuotes) {
         inQuotes = true;
       } else if (i + 1 == length) {
-        emit(line.substr(cut));
+        trimmed(line.substr(cut));
         cut = length;
         closedAtEnd = true;
         break;
@@ -62,14 +59,56 @@ void SplitCsvLine(std::string_view line, FieldList& fields) {
     }
   }
   if (units == kMaxLineLength + 1 && !closedAtEnd) throw LineTooLongError();
-  if (cut != length) emit(line.substr(cut));
+  if (cut != length) trimmed(line.substr(cut));
+}
+
+}  // namespace
+
+void SplitCsvLine(std::string_view line, FieldList& fields) {
+  std::size_t count = 0;
+  Split(line, [&](std::string_view field) {
+    if (count < fields.size()) {
+      fields[count].assign(field);
+    } else {
+      fields.emplace_back(field);
+    }
+    ++count;
+  });
   fields.resize(count);
+}
+
+void SplitCsvLine(std::string_view line, FieldViews& fields) {
+  fields.clear();
+  Split(line, [&](std::string_view field) { fields.push_back(field); });
 }
 
 FieldList SplitCsvLine(std::string_view line) {
   FieldList fields;
   SplitCsvLine(line, fields);
   return fields;
+}
+
+std::size_t CsvFieldEnd(std::string_view line, std::size_t start) {
+  // The loop of Split from one field's start; a field always starts outside quotes.
+  const std::size_t length = line.size();
+  bool inQuotes = false;
+  for (std::size_t i = start; i < length; ++i) {
+    const char c = line[i];
+    if (c == ',') {
+      if (!inQuotes) return i;
+    } else if (c == '"') {
+      if (!inQuotes) {
+        inQuotes = true;
+      } else if (i + 1 == length) {
+        return length;
+      } else if (line[i + 1] == '"') {
+        ++i;
+      } else {
+        inQuotes = false;
+      }
+    }
+  }
+  return length;
 }
 
 }  // namespace mra

@@ -22,6 +22,8 @@
 namespace mra {
 
 using FieldList = std::vector<std::string>;
+// Fields as views of the line they were cut from.
+using FieldViews = std::vector<std::string_view>;
 
 // Lines are limited to 32,766 UTF-16 code units (positions are 16-bit); a
 // longer line raises this error.
@@ -33,8 +35,19 @@ class LineTooLongError : public std::runtime_error {
 inline constexpr std::size_t kMaxLineLength = 32766;
 
 FieldList SplitCsvLine(std::string_view line);
-// The same, reusing the storage of `fields` (the loader's hot path).
+// The same, reusing the storage of `fields`.
 void SplitCsvLine(std::string_view line, FieldList& fields);
+// The same as views of `line`, with no copy of any text (the loader's hot path).
+void SplitCsvLine(std::string_view line, FieldViews& fields);
+
+// Where the field that starts at `start` ends: the position of the comma after
+// it, or line.size() when it is the last field. Its text, as SplitCsvLine
+// gives it, is line[start, end) without its leading blanks. The length limit
+// is not checked here.
+std::size_t CsvFieldEnd(std::string_view line, std::size_t start);
+
+// Whether SplitCsvLine leaves out the leading character c of a field.
+inline bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
 std::string TrimLeadingBlanks(std::string_view text);
 

@@ -2,8 +2,12 @@
 // What the program knows about the data file loaded last.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "input/fingerprint.h"
+#include "input/text_lines.h"
 
 namespace mra {
 
@@ -19,6 +23,11 @@ struct DataSet {
   std::vector<VarRole> m_varRoles;
   std::int16_t m_sampleCount = 0;  // data rows actually read
   std::string m_dataDir;           // folder of the data file, no trailing separator
+  // The bytes of the last complete load and how they were decoded; empty
+  // from the moment a head is accepted until that file has been read to its
+  // end, so a failed load leaves none.
+  std::optional<DataFingerprint> m_fingerprint;
+  TextEncoding m_encoding = TextEncoding::Cp932;
 };
 
 }  // namespace mra

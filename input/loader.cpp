@@ -1,5 +1,9 @@
 #include "input/loader.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -24,43 +28,111 @@ constexpr std::int16_t kMaxVariables = 32766;
 
 std::string LineNo(long long n) { return std::to_string(n) + " 行目"; }
 
+// The file's bytes, read in one pass that also computes their fingerprint.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  DataFingerprint fingerprint;
+  std::string_view View() const { return {data.get(), size}; }
+};
+
+constexpr std::size_t kReadPiece = std::size_t{8} << 20;
+
+std::string CannotOpenMessage(const std::string& path) {
+  return "ファイル「" + path + "」を開けませんでした。ファイルがあるか、読み取りが許可されているかを確かめてください。";
+}
+
+FileBytes ReadFileBytes(const std::string& path) {
+  platform::InputFile file;
+  switch (platform::OpenRegularFile(path, file)) {
+    case platform::OpenStatus::Opened:
+      break;
+    case platform::OpenStatus::NotRegular:
+      throw LoadError("「" + path +
+                      "」は通常のファイルではないため、読み込めません（フォルダーや名前付きパイプなど）。"
+                      "データファイルを指定してください。");
+    case platform::OpenStatus::CannotOpen:
+      throw LoadError(CannotOpenMessage(path));
+  }
+  // Room for one byte more than the size found at opening, so that the end
+  // of the file is seen without growing; a file that grows meanwhile is still
+  // read to its end. The memory is not cleared first: every byte used is read.
+  FileBytes bytes;
+  std::size_t capacity = static_cast<std::size_t>(file.size) + 1;
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  FingerprintHasher hasher;
+  for (;;) {
+    if (bytes.size == capacity) {
+      const std::size_t larger = capacity + capacity / 2 + kReadPiece;
+      auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(grown);
+      capacity = larger;
+    }
+    const std::size_t want = std::min(kReadPiece, capacity - bytes.size);
+    const std::size_t got = std::fread(bytes.data.get() + bytes.size, 1, want, file.handle.get());
+    hasher.Update(std::string_view(bytes.data.get() + bytes.size, got));
+    bytes.size += got;
+    if (got < want) break;
+  }
+  if (std::ferror(file.handle.get()) != 0) throw LoadError(CannotOpenMessage(path));
+  bytes.fingerprint = hasher.Finish();
+  return bytes;
+}
+
 class LineSource {
  public:
-  explicit LineSource(TextLineReader& reader) : reader_(reader) {}
+  LineSource(std::string_view bytes, TextEncoding encoding) : cursor_(bytes, encoding) {}
 
   // Reads and splits the next line; `what` names the line for the message
   // when the file has ended before it.
-  const FieldList& Next(const std::string& what) {
-    if (!reader_.ReadLine(line_)) {
-      throw LoadError("ファイルが途中で終わっています。" + what + "（" + LineNo(lineNo_ + 1) + "）がありません。");
-    }
+  const FieldViews& Next(const std::string& what) {
+    std::string_view line;
+    if (!cursor_.Next(line, scratch_)) Ended(what);
     ++lineNo_;
-    try {
-      SplitCsvLine(line_, fields_);
-    } catch (const LineTooLongError&) {
-      throw LoadError(LineNo(lineNo_) + "が長すぎます。1 行は 32,766 文字までです。");
-    }
+    Split(line);
     return fields_;
   }
 
-  bool AtEnd() const { return reader_.AtEnd(); }
+  // Reads the next line and only checks its length.
+  void Skip(const std::string& what) {
+    std::string_view raw;
+    if (!cursor_.NextRaw(raw)) Ended(what);
+    ++lineNo_;
+    // Decoding never makes a line longer in UTF-16 units than it has bytes,
+    // so only a long line needs the splitter's check.
+    if (raw.size() > kMaxLineLength) Split(DecodeLine(raw, cursor_.Encoding(), scratch_));
+  }
+
+  bool AtEnd() const { return cursor_.AtEnd(); }
   long long LineNumber() const { return lineNo_; }
-  FieldList& Fields() { return fields_; }
 
  private:
-  TextLineReader& reader_;
-  std::string line_;
-  FieldList fields_;
+  [[noreturn]] void Ended(const std::string& what) const {
+    throw LoadError("ファイルが途中で終わっています。" + what + "（" + LineNo(lineNo_ + 1) + "）がありません。");
+  }
+
+  void Split(std::string_view line) {
+    try {
+      SplitCsvLine(line, fields_);
+    } catch (const LineTooLongError&) {
+      throw LoadError(LineNo(lineNo_) + "が長すぎます。1 行は 32,766 文字までです。");
+    }
+  }
+
+  LineCursor cursor_;
+  std::string scratch_;
+  FieldViews fields_;
   long long lineNo_ = 0;
 };
 
-std::int16_t ReadCountAt(const FieldList& fields, std::size_t index, long long lineNo, const std::string& what) {
-  const std::string empty;
-  const std::string& text = index < fields.size() ? fields[index] : empty;
+std::int16_t ReadCountAt(const FieldViews& fields, std::size_t index, long long lineNo, const std::string& what) {
+  const std::string_view text = index < fields.size() ? fields[index] : std::string_view();
   try {
     return ReadCount(text);
   } catch (const CountOverflowError&) {
-    throw LoadError(LineNo(lineNo) + "の" + what + "「" + text + "」が範囲（-32,768～32,767）を超えています。");
+    throw LoadError(LineNo(lineNo) + "の" + what + "「" + std::string(text) +
+                    "」が範囲（-32,768～32,767）を超えています。");
   }
 }
 
@@ -73,24 +145,18 @@ std::optional<TextLineReader> OpenDataFile(const std::string& path) {
 }
 
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages) {
-  std::optional<TextLineReader> reader;
   try {
-    reader = OpenDataFile(path);
-    if (!reader) {
-      throw LoadError("ファイル「" + path +
-                      "」を開けませんでした。ファイルがあるか、読み取りが許可されているかを確かめてください。");
-    }
-    LineSource lines(*reader);
+    const FileBytes bytes = ReadFileBytes(path);
+    const TextEncoding encoding = DetectEncoding(bytes.View());
+    LineSource lines(bytes.View(), encoding);
 
-    const FieldList& head = lines.Next("項目数の行");
+    const FieldViews& head = lines.Next("項目数の行");
     if (head.size() < 2) {
-      reader.reset();
       messages.ShowMessage("ファイルの形式が不備です。", kLoadErrorTitle, MessageIcon::Stop);
       return false;
     }
     const std::int16_t a = ReadCountAt(head, 1, 1, "項目数");
     if (a < 1) {
-      reader.reset();
       messages.ShowMessage("項目数が不足しています。", kLoadErrorTitle, MessageIcon::Stop);
       return false;
     }
@@ -100,35 +166,44 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
     table.RemoveAllColumns();
     data.m_dataFile = path;
     data.m_dataLoaded = true;
+    data.m_fingerprint.reset();
     data.m_varNames.assign(static_cast<std::size_t>(a) + 1, std::string());
     data.m_varRoles.assign(static_cast<std::size_t>(a) + 1, VarRole::None);
     data.m_varCount = a;
 
     for (int k = 1; k <= a; ++k) {
-      const FieldList& f = lines.Next(std::to_string(k) + " 番目の変数名の行");
-      data.m_varNames[static_cast<std::size_t>(k)] = f.empty() ? std::string() : f[0];
+      const FieldViews& f = lines.Next(std::to_string(k) + " 番目の変数名の行");
+      if (!f.empty()) data.m_varNames[static_cast<std::size_t>(k)] = f[0];
     }
     if (a > kMaxVariables) throw LoadError("項目数が多すぎます。変数は 32,766 個までです。");
 
-    const FieldList& countLine = lines.Next("データ数の行");
+    const FieldViews& countLine = lines.Next("データ数の行");
     const std::int16_t declared = ReadCountAt(countLine, 1, lines.LineNumber(), "データ数");
 
     table.AddColumn("No");
     for (int k = 1; k <= a; ++k) table.AddColumn(data.m_varNames[static_cast<std::size_t>(k)]);
 
+    // A table that keeps no cells gets the row numbers only, and the rows
+    // are then not split at all. Cells a row does not have are not added:
+    // the table shows them empty.
+    const bool keepsCells = table.KeepsCells();
     std::int16_t rows = 0;
     std::string rowText;
     while (!lines.AtEnd()) {
       if (rows == kMaxRows) throw LoadError("データ行が多すぎます。データは 32,767 行までです。");
       ++rows;
-      lines.Next("データ行");
-      FieldList& f = lines.Fields();
-      if (f.size() < static_cast<std::size_t>(a)) f.resize(static_cast<std::size_t>(a));
       rowText.clear();
       rowText.push_back(' ');
       rowText += std::to_string(rows);
+      if (!keepsCells) {
+        lines.Skip("データ行");
+        table.AddRow(rowText);
+        continue;
+      }
+      const FieldViews& f = lines.Next("データ行");
       table.AddRow(rowText);
-      for (int k = 0; k < a; ++k) table.AddSubItem(f[static_cast<std::size_t>(k)]);
+      const std::size_t present = std::min(f.size(), static_cast<std::size_t>(a));
+      for (std::size_t k = 0; k < present; ++k) table.AddSubItem(f[k]);
     }
 
     if (rows != declared) {
@@ -136,14 +211,13 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
                            MessageIcon::Information);
     }
     data.m_sampleCount = rows;
-    reader.reset();
+    data.m_fingerprint = bytes.fingerprint;
+    data.m_encoding = encoding;
   } catch (const std::bad_alloc&) {
-    reader.reset();
     messages.ShowMessage("メモリが不足しているため、ファイルを読み込めませんでした。", kLoadErrorTitle,
                          MessageIcon::Exclamation);
     return false;
   } catch (const std::exception& e) {
-    reader.reset();
     messages.ShowMessage(e.what(), kLoadErrorTitle, MessageIcon::Exclamation);
     return false;
   }

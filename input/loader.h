@@ -17,14 +17,15 @@ namespace mra {
 inline constexpr const char* kLoadErrorTitle = "ファイルの読み込みエラー";
 inline constexpr const char* kWarningTitle = "警告";
 
-// Returns true when the whole file was read. A file rejected at its head line
-// leaves `table` and `data` exactly as they were; a failure after that leaves
-// what had been read so far. Every outcome is told through `messages`.
+// Returns true when the whole file was read; `data` then holds the
+// fingerprint of every byte read. A file rejected at its head line (or one
+// that is not a regular file, or cannot be opened) leaves `table` and `data`
+// exactly as they were; a failure after that leaves what had been read so
+// far, and no fingerprint. Every outcome is told through `messages`.
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages);
 
-// Opens a data file for reading with the same rules as the loader; the
-// analysis run reads the file again through it. Returns false when the file
-// cannot be opened or read.
+// Reads a data file whole into a reader with the same rules as the loader.
+// Returns nothing when the file cannot be opened or read.
 std::optional<TextLineReader> OpenDataFile(const std::string& path);
 
 }  // namespace mra

@@ -11,8 +11,6 @@ namespace mra {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
 // Data files are mostly ASCII digits; the scans below look at eight bytes at a
 // time and fall back to single bytes only near what they look for.
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -41,17 +39,6 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// The position of the first CR or LF at or after `from`, or `size`.
-std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t size) {
-  std::size_t i = from;
-  for (; i + 8 <= size; i += 8) {
-    const std::uint64_t w = Load8(data + i);
-    if (HasByte(w, '\r') | HasByte(w, '\n')) break;
-  }
-  while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
-  return i;
-}
-
 bool HasByteFromE0(std::string_view bytes) {
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
@@ -71,38 +58,81 @@ std::string SanitizedUtf8(std::string_view text) {
   return out;
 }
 
+std::size_t AfterBom(std::string_view bytes) {
+  return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
+// The line that starts at `pos`: its bytes, and `pos` moved past its end.
+std::string_view TakeLine(std::string_view bytes, std::size_t& pos) {
+  const std::size_t start = pos;
+  const std::size_t size = bytes.size();
+  const std::size_t end = FindLineEnd(bytes.data(), start, size);
+  pos = end;
+  if (pos < size) {
+    if (bytes[pos] == '\r' && pos + 1 < size && bytes[pos + 1] == '\n') ++pos;
+    ++pos;
+  }
+  return bytes.substr(start, end - start);
+}
+
 }  // namespace
 
+std::size_t FindLineEnd(const char* bytes, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+  for (; i + 8 <= size; i += 8) {
+    const std::uint64_t w = Load8(bytes + i);
+    if (HasByte(w, '\r') | HasByte(w, '\n')) break;
+  }
+  while (i < size && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+  return i;
+}
+
 TextEncoding DetectEncoding(std::string_view bytes) {
-  if (bytes.substr(0, kBom.size()) == kBom) return TextEncoding::Utf8;
+  if (AfterBom(bytes) != 0) return utf8::IsValid(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp932;
   if (HasByteFromE0(bytes) && utf8::IsValid(bytes)) return TextEncoding::Utf8;
   return TextEncoding::Cp932;
 }
 
-TextLineReader::TextLineReader(std::string bytes) : bytes_(std::move(bytes)), encoding_(DetectEncoding(bytes_)) {
-  if (std::string_view(bytes_).substr(0, kBom.size()) == kBom) pos_ = kBom.size();
+std::string_view DecodeLine(std::string_view raw, TextEncoding encoding, std::string& scratch) {
+  if (IsAscii(raw)) return raw;
+  if (encoding == TextEncoding::Cp932) {
+    scratch = platform::Cp932ToUtf8(raw);
+  } else if (utf8::IsValid(raw)) {
+    return raw;
+  } else {
+    scratch = SanitizedUtf8(raw);
+  }
+  return scratch;
 }
+
+LineCursor::LineCursor(std::string_view bytes, TextEncoding encoding)
+    : bytes_(bytes), pos_(AfterBom(bytes)), encoding_(encoding) {}
+
+bool LineCursor::NextRaw(std::string_view& raw) {
+  if (AtEnd()) return false;
+  raw = TakeLine(bytes_, pos_);
+  return true;
+}
+
+bool LineCursor::Next(std::string_view& line, std::string& scratch) {
+  std::string_view raw;
+  if (!NextRaw(raw)) return false;
+  line = DecodeLine(raw, encoding_, scratch);
+  return true;
+}
+
+TextLineReader::TextLineReader(std::string bytes)
+    : bytes_(std::move(bytes)), pos_(AfterBom(bytes_)), encoding_(DetectEncoding(bytes_)) {}
 
 bool TextLineReader::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
-  const std::size_t start = pos_;
-  const std::size_t size = bytes_.size();
-  const std::size_t end = FindLineEnd(bytes_.data(), start, size);
-  pos_ = end;
-  if (pos_ < size) {
-    if (bytes_[pos_] == '\r' && pos_ + 1 < size && bytes_[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-  }
-  const std::string_view raw(bytes_.data() + start, end - start);
-  if (IsAscii(raw)) {
-    line.assign(raw);
-  } else if (encoding_ == TextEncoding::Cp932) {
-    line = platform::Cp932ToUtf8(raw);
-  } else if (utf8::IsValid(raw)) {
-    line.assign(raw);
+  std::string scratch;
+  const std::string_view text = DecodeLine(TakeLine(bytes_, pos_), encoding_, scratch);
+  if (text.data() == scratch.data()) {
+    line = std::move(scratch);
   } else {
-    line = SanitizedUtf8(raw);
+    line.assign(text);
   }
   return true;
 }

@@ -18,10 +18,15 @@ class MessageSink {
   virtual void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) = 0;
 };
 
-// The five operations of the main window's data table.
+// The five operations of the main window's data table, and whether it keeps
+// the cells at all. A row's cells after the ones added to it are empty: the
+// loader adds only the fields a line has, however many columns there are.
 class DataTable {
  public:
   virtual ~DataTable() = default;
+  // False: AddSubItem would throw its text away, so the loader does not cut
+  // the rows into fields (it still adds the rows with their texts).
+  virtual bool KeepsCells() const = 0;
   virtual void RemoveAllRows() = 0;
   virtual void RemoveAllColumns() = 0;
   virtual void AddColumn(std::string_view header) = 0;
@@ -33,6 +38,7 @@ class DataTable {
 // A table that keeps nothing, for callers that show no data.
 class DiscardingTable final : public DataTable {
  public:
+  bool KeepsCells() const override { return false; }
   void RemoveAllRows() override {}
   void RemoveAllColumns() override {}
   void AddColumn(std::string_view /*header*/) override {}

@@ -2,6 +2,7 @@
 // File access behind the platform layer. Every path is UTF-8; on Windows the
 // wide (UTF-16) file functions are used, so any path opens.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +24,18 @@ FileHandle OpenFile(const std::string& path, FileMode mode);
 
 // Reads the whole file. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+enum class OpenStatus { Opened, CannotOpen, NotRegular };
+
+struct InputFile {
+  FileHandle handle;       // unbuffered: each read goes straight into the caller's memory
+  std::uint64_t size = 0;  // the size when it was opened
+};
+
+// Opens a file for reading only when it is a regular file: a folder, a pipe
+// (FIFO) or a device gives NotRegular, and opening a FIFO never waits for a
+// writer. The check is made on what was actually opened.
+OpenStatus OpenRegularFile(const std::string& path, InputFile& file);
 
 // True for an existing ordinary file: not a folder, and on Windows not hidden
 // and not a system file.

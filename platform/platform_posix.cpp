@@ -1,5 +1,6 @@
 // The platform layer on POSIX systems: iconv for code page 932, stdio for files.
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,39 @@ std::string Utf8ToCp932(std::string_view text) {
 
 FileHandle OpenFile(const std::string& path, FileMode mode) {
   return FileHandle(std::fopen(path.c_str(), mode == FileMode::Read ? "rb" : "wb"));
+}
+
+OpenStatus OpenRegularFile(const std::string& path, InputFile& file) {
+  // Without O_NONBLOCK, opening a FIFO would wait until something writes to it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    return exists && !S_ISREG(st.st_mode) ? OpenStatus::NotRegular : OpenStatus::CannotOpen;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return OpenStatus::CannotOpen;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return OpenStatus::NotRegular;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return OpenStatus::CannotOpen;
+  }
+  FileHandle handle(::fdopen(fd, "rb"));
+  if (!handle) {
+    ::close(fd);
+    return OpenStatus::CannotOpen;
+  }
+  std::setvbuf(handle.get(), nullptr, _IONBF, 0);
+  file.handle = std::move(handle);
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  return OpenStatus::Opened;
 }
 
 bool IsOrdinaryFile(const std::string& path) {

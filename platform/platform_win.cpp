@@ -5,6 +5,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h:
+#include <io.h>
 
 #include <cwchar>
 #include <string>
@@ -108,6 +110,24 @@ std::string Utf8ToCp932(std::string_view text) {
 
 FileHandle OpenFile(const std::string& path, FileMode mode) {
   return FileHandle(_wfopen(Widen(path).c_str(), mode == FileMode::Read ? L"rb" : L"wb"));
+}
+
+OpenStatus OpenRegularFile(const std::string& path, InputFile& file) {
+  const std::wstring wide = Widen(path);
+  // _wfopen cannot open a folder at all; tell it apart from a missing file.
+  const DWORD attrs = GetFileAttributesW(wide.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenStatus::NotRegular;
+  FileHandle handle(_wfopen(wide.c_str(), L"rb"));
+  if (!handle) return OpenStatus::CannotOpen;
+  const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(handle.get())));
+  // Pipes and devices (CON, NUL, COM1) are not disk files.
+  if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK) return OpenStatus::NotRegular;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h, &size)) return OpenStatus::CannotOpen;
+  std::setvbuf(handle.get(), nullptr, _IONBF, 0);
+  file.handle = std::move(handle);
+  file.size = static_cast<std::uint64_t>(size.QuadPart);
+  return OpenStatus::Opened;
 }
 
 bool IsOrdinaryFile(const std::string& path) {

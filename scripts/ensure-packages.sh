@@ -22,7 +22,7 @@ ensure_packages() {
 # What building and testing the core and the desktop program need.
 MRA_BUILD_PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libxxhash-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk xvfb xauth
 )

@@ -23,6 +23,7 @@ constexpr int kVars = 201;
 // blocks that never move (no doubling of one large buffer), an offset per cell.
 class CompactTable : public mra::DataTable {
  public:
+  bool KeepsCells() const override { return true; }
   void RemoveAllRows() override {
     blocks_.clear();
     offsets_.clear();

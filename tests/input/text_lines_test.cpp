@@ -57,22 +57,21 @@ TEST_P(EncodingDetection, DecidesAndDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EncodingDetection,
-    ::testing::Values(EncodingCase{"ascii_is_cp932", "x,2\r\n", TextEncoding::Cp932, "x,2"},
-                      EncodingCase{"shift_jis", "\x94\x84\x8F\xE3,1\r\n", TextEncoding::Cp932, "売上,1"},
-                      EncodingCase{"utf8_kanji", "売上,1\r\n", TextEncoding::Utf8, "売上,1"},
-                      EncodingCase{"bom_not_part_of_line", "\xEF\xBB\xBFx,2\r\n", TextEncoding::Utf8, "x,2"},
-                      // Half-width katakana pairs in code page 932 can look like two-byte UTF-8.
-                      EncodingCase{"halfwidth_katakana_pair_stays_cp932", "\xC4\xB1,1\r\n", TextEncoding::Cp932,
-                                   "ﾄｱ,1"},
-                      // One invalid sequence anywhere makes the whole file code page 932.
-                      EncodingCase{"invalid_utf8_is_cp932", "\x82\xA0,1\r\n売", TextEncoding::Cp932, "あ,1"},
-                      EncodingCase{"bom_with_invalid_bytes_sanitized",
-                                   "\xEF\xBB\xBF"
-                                   "a\xFF"
-                                   "b",
-                                   TextEncoding::Utf8,
-                                   "a\xEF\xBF\xBD"
-                                   "b"}),
+    ::testing::Values(
+        EncodingCase{"ascii_is_cp932", "x,2\r\n", TextEncoding::Cp932, "x,2"},
+        EncodingCase{"shift_jis", "\x94\x84\x8F\xE3,1\r\n", TextEncoding::Cp932, "売上,1"},
+        EncodingCase{"utf8_kanji", "売上,1\r\n", TextEncoding::Utf8, "売上,1"},
+        EncodingCase{"bom_not_part_of_line", "\xEF\xBB\xBFx,2\r\n", TextEncoding::Utf8, "x,2"},
+        // Half-width katakana pairs in code page 932 can look like two-byte UTF-8.
+        EncodingCase{"halfwidth_katakana_pair_stays_cp932", "\xC4\xB1,1\r\n", TextEncoding::Cp932, "ﾄｱ,1"},
+        // One invalid sequence anywhere makes the whole file code page 932.
+        EncodingCase{"invalid_utf8_is_cp932", "\x82\xA0,1\r\n売", TextEncoding::Cp932, "あ,1"},
+        // A byte order mark does not make Shift_JIS bytes UTF-8 (names read "????" before).
+        EncodingCase{"bom_before_invalid_utf8_is_cp932",
+                     "\xEF\xBB\xBF"
+                     "\x94\x84\x8F\xE3,1\r\n",
+                     TextEncoding::Cp932, "売上,1"},
+        EncodingCase{"bom_with_valid_utf8_stays_utf8", "\xEF\xBB\xBF売上,1\r\n", TextEncoding::Utf8, "売上,1"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

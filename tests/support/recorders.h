@@ -1,6 +1,7 @@
 #pragma once
 // Recorders for the core's front-end interfaces, shared by the test suites.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -25,9 +26,12 @@ class RecordingMessages : public MessageSink {
   std::vector<Message> messages;
 };
 
-// Keeps what the loader put into the table, as the list view would show it.
+// Keeps what the loader put into the table, as the list view would show it:
+// each row as wide as the columns were when it was added, cells not added
+// empty.
 class RecordingTable : public DataTable {
  public:
+  bool KeepsCells() const override { return true; }
   void RemoveAllRows() override {
     rows.clear();
     calls.push_back("RemoveAllRows");
@@ -37,12 +41,29 @@ class RecordingTable : public DataTable {
     calls.push_back("RemoveAllColumns");
   }
   void AddColumn(std::string_view header) override { columns.emplace_back(header); }
-  void AddRow(std::string_view text) override { rows.push_back({std::string(text)}); }
-  void AddSubItem(std::string_view text) override { rows.back().emplace_back(text); }
+  void AddRow(std::string_view text) override {
+    rows.emplace_back(std::max<std::size_t>(columns.size(), 1));
+    rows.back()[0] = text;
+    filled_ = 1;
+  }
+  void AddSubItem(std::string_view text) override {
+    ++subItems;
+    std::vector<std::string>& row = rows.back();
+    if (filled_ < row.size()) {
+      row[filled_] = text;
+    } else {
+      row.emplace_back(text);
+    }
+    ++filled_;
+  }
 
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;  // row text first, then the sub-items
   std::vector<std::string> calls;
+  std::size_t subItems = 0;  // AddSubItem calls
+
+ private:
+  std::size_t filled_ = 0;  // cells given to the last row
 };
 
 }  // namespace mra::testing
