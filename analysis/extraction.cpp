@@ -35,7 +35,7 @@ namespace {
 // line that does not fit moves to the buffer's start before the next read.
 // With the data matrix as large as the file, a peak of 1.25 times the file
 // leaves room for one such buffer, not for two.
-constexpr std::size_t kReadChunk = std::size_t{4} << 20;
+constexpr std::size_t kReadChunk = kExtractionReadPiece;
 // Fewer rows per piece of parallel work are not worth a thread's wake-up.
 constexpr std::size_t kMinRowsPerPiece = 32;
 // Longer field texts are cut in messages.

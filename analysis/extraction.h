@@ -1,10 +1,15 @@
 #pragma once
 // Building the workspace of one run from the DataSet and its roles.
 
+#include <cstddef>
+
 #include "analysis/workspace.h"
 #include "input/data_set.h"
 
 namespace mra {
+
+// The size of the pieces in which a run reads the data file.
+inline constexpr std::size_t kExtractionReadPiece = std::size_t{4} << 20;
 
 // Raises StageFailure, telling the user to open the file again, when the last
 // load of the data set did not complete (it has no fingerprint).

@@ -2,9 +2,15 @@
 // RunAnalysis with the roles taken from the input.
 //
 // Input: byte 0 holds the report choice (top three bits: 7 the data file
-// itself, 6 a file in a missing folder, anything else a fresh file) and the
-// number r of role bytes (low five bits); bytes 1..r give the roles of
-// variables 1..r (byte mod 4; later variables get none); the rest is the file.
+// itself, 6 a file in a missing folder, 5 a fresh file and the data file
+// changed after the first run, anything else a fresh file) and the number r
+// of role bytes (low five bits); bytes 1..r give the roles of variables 1..r
+// (byte mod 4; later variables get none); the rest is the file.
+//
+// A failed load: a run refuses (None, no report). A data file changed after
+// loading (mode 5: one byte flipped, the last one cut, or one appended,
+// chosen by the file's size): a run that got as far as reading the file the
+// first time now says that the file changed, and writes no report.
 //
 // Complete: no message; the report's lines all end in CR LF and hold the five
 // sections in the outline's order, the sample count, one estimate row per
@@ -188,7 +194,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static mra::DataSet ds;  // lives on like the program's, so runs see earlier loads' traces
   mra::DiscardingTable table;
   RecordingMessages loadMessages;
-  if (!mra::LoadDataFile(dataPath, table, ds, loadMessages)) return 0;
+  std::error_code ec;
+  if (!mra::LoadDataFile(dataPath, table, ds, loadMessages)) {
+    // Whatever an earlier load left (roles included), the file on disk is not
+    // the one it described: no run may write a report.
+    const std::string refusedPath = scratch.File("refused.csv");
+    std::filesystem::remove(refusedPath, ec);
+    static mra::AnalysisWorkspace refusedWs;
+    RecordingMessages refused;
+    MRA_FUZZ_CHECK(mra::RunAnalysis(refusedPath, ds, refusedWs, refused) == mra::RunOutcome::None,
+                   "no report after a failed load");
+    MRA_FUZZ_CHECK(refused.messages.size() == 1, "a refused run says why");
+    MRA_FUZZ_CHECK(!std::filesystem::exists(refusedPath, ec), "a refused run writes no file");
+    return 0;
+  }
   for (int i = 1; i <= ds.m_varCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
     ds.m_varRoles[k] = k <= roleBytes ? static_cast<mra::VarRole>(data[k] % 4) : mra::VarRole::None;
@@ -198,10 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string reportPath = mode == 7   ? dataPath
                                  : mode == 6 ? missingFolder + "/report.csv"
                                              : scratch.File("report.csv");
-  std::error_code ec;
   if (mode != 7) std::filesystem::remove(reportPath, ec);
 
   static mra::AnalysisWorkspace ws;  // re-created by every run
+  ws.x = mra::Matrix();              // so that a run that reached the data file shows it
   RecordingMessages messages;
   const mra::RunOutcome outcome = mra::RunAnalysis(reportPath, ds, ws, messages);
   if (std::getenv("MRA_FUZZ_VERBOSE") != nullptr) {
@@ -212,6 +231,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (mode == 6 || mode == 7)
     MRA_FUZZ_CHECK(outcome == mra::RunOutcome::None, "no report at a path that cannot take one");
+
+  if (mode == 5) {
+    // The run read the data file unless the roles or the counts refused it
+    // first; the matrix is sized just before the file is read.
+    const bool readTheFile = ws.x.Rows() != 0;
+    std::string changed(file);
+    switch (file.size() % 3) {
+      case 0:
+        changed.push_back('\n');
+        break;
+      case 1:
+        changed.pop_back();
+        break;
+      default:
+        changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 1);
+        break;
+    }
+    mra::fuzz::WriteBytes(dataPath, changed);
+    const std::string changedReport = scratch.File("changed.csv");
+    std::filesystem::remove(changedReport, ec);
+    static mra::AnalysisWorkspace changedWs;
+    RecordingMessages changedMessages;
+    MRA_FUZZ_CHECK(mra::RunAnalysis(changedReport, ds, changedWs, changedMessages) == mra::RunOutcome::None,
+                   "no report from a changed data file");
+    MRA_FUZZ_CHECK(!std::filesystem::exists(changedReport, ec), "a changed data file gives no report file");
+    MRA_FUZZ_CHECK(changedMessages.messages.size() == 1, "a refused run says why");
+    if (readTheFile) {
+      MRA_FUZZ_CHECK(changedMessages.messages[0].text.find("読み込んだ後に変更され") != std::string::npos,
+                     "the run says that the data file changed");
+    }
+    return 0;
+  }
 
   if (outcome == mra::RunOutcome::None) {
     MRA_FUZZ_CHECK(messages.messages.size() == 1, "a run without report says why");

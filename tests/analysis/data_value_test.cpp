@@ -117,3 +117,82 @@ TEST(ReadDataValue, RoundsLikeTheGeneralConversion) {
 
 }  // namespace
 }  // namespace mra
+
+namespace mra {
+namespace {
+
+struct CommonCase {
+  std::string name;
+  std::string text;
+  std::size_t start;
+  bool taken;
+  double value;     // when taken
+  std::size_t end;  // when taken
+};
+
+void PrintTo(const CommonCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadCommonDataValueTest : public ::testing::TestWithParam<CommonCase> {};
+
+TEST_P(ReadCommonDataValueTest, TakesOnlyTheCommonField) {
+  const CommonCase& c = GetParam();
+  double value = 99;
+  std::size_t end = 99;
+  ASSERT_EQ(ReadCommonDataValue(c.text, c.start, value, end), c.taken) << c.text;
+  if (!c.taken) return;
+  EXPECT_EQ(value, c.value);
+  EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+  EXPECT_EQ(end, c.end);
+}
+
+// Every example of the header comment, then the edges.
+INSTANTIATE_TEST_SUITE_P(HeaderExamples, ReadCommonDataValueTest,
+                         ::testing::Values(CommonCase{"stops_at_the_comma", "12.5,3", 0, true, 12.5, 4},
+                                           CommonCase{"sign_and_no_integer_digits", "-.5", 0, true, -0.5, 3},
+                                           CommonCase{"point_last", "7.", 0, true, 7, 2},
+                                           CommonCase{"stops_at_an_exponent", "1e3", 0, true, 1, 1},
+                                           CommonCase{"point_alone", ".", 0, false, 0, 0},
+                                           CommonCase{"sign_alone", "+", 0, false, 0, 0},
+                                           CommonCase{"sixteen_digits", "1234567890123456", 0, false, 0, 0},
+                                           CommonCase{"leading_blank", " 1", 0, false, 0, 0}),
+                         [](const ::testing::TestParamInfo<CommonCase>& tested) { return tested.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ReadCommonDataValueTest,
+    ::testing::Values(CommonCase{"from_a_later_start", "x,-3.25", 2, true, -3.25, 7},
+                      CommonCase{"negative_zero", "-0", 0, true, -0.0, 2},
+                      CommonCase{"fifteen_digits", "999999999999999", 0, true, 999999999999999.0, 15},
+                      CommonCase{"fifteen_digits_all_fraction", ".123456789012345", 0, true, 0.123456789012345, 16},
+                      CommonCase{"sixteen_digits_with_point", "12345678.90123456", 0, false, 0, 0},
+                      CommonCase{"full_width_digit", "\xEF\xBC\x91", 0, false, 0, 0},
+                      CommonCase{"empty", "", 0, false, 0, 0}, CommonCase{"start_at_the_end", "12", 2, false, 0, 0}),
+    [](const ::testing::TestParamInfo<CommonCase>& tested) { return tested.param.name; });
+
+// What the one-pass reading takes, it reads bit for bit as ReadDataValue does.
+TEST(ReadCommonDataValue, GivesExactlyWhatReadDataValueGives) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    const auto sign = random() % 4;
+    if (sign == 0) text += '-';
+    if (sign == 1) text += '+';
+    const int digits = 1 + static_cast<int>(random() % 15);
+    const int point = static_cast<int>(random() % (digits + 2));  // digits + 1: no point
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits) text += '.';
+    double value = 0;
+    std::size_t end = 0;
+    ASSERT_TRUE(ReadCommonDataValue(text, 0, value, end)) << text;
+    ASSERT_EQ(end, text.size()) << text;
+    const DataValue expected = ReadDataValue(text);
+    ASSERT_EQ(expected.status, DataValueStatus::Number) << text;
+    ASSERT_EQ(value, expected.value) << text;
+    ASSERT_EQ(std::signbit(value), std::signbit(expected.value)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace mra

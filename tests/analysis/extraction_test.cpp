@@ -222,6 +222,81 @@ TEST_F(ExtractionTest, DataFileCutInItsHeadIsReported) {
   EXPECT_NE(Failure(data).find("（現在 0 行）"), std::string::npos);
 }
 
+// The file is read in pieces; a line, or the CR LF that ends it, may be cut
+// by the end of the first piece. Rows "s,s+0.5,filler" with the filler of one
+// row sized so that the cut falls where the case says.
+struct PieceCut {
+  const char* name;
+  const char* lineEnd;
+  long long cutAfterRowEnd;  // where the piece ends, from the end of that row's text
+};
+
+void PrintTo(const PieceCut& c, std::ostream* os) { *os << c.name; }
+
+class PieceBoundary : public ExtractionTest, public ::testing::WithParamInterface<PieceCut> {};
+
+TEST_P(PieceBoundary, RowsAcrossItReadTheSame) {
+  const PieceCut& c = GetParam();
+  const std::string end = c.lineEnd;
+  std::string head = "data,3" + end + "y" + end + "x" + end + "memo" + end + "n,0" + end;
+  std::vector<std::string> rows;
+  std::size_t size = head.size();
+  const std::string filler(200, 'f');
+  const auto target = static_cast<long long>(kExtractionReadPiece);
+  bool placed = false;
+  for (int s = 1; s <= 24000; ++s) {
+    std::string row = std::to_string(s) + "," + std::to_string(s) + ".5,";
+    const auto rowEnd = static_cast<long long>(size + row.size() + filler.size());
+    // Rows are shorter than 400 bytes, so one row's filler can always grow
+    // to put the cut in place.
+    const long long gap = target - c.cutAfterRowEnd - rowEnd;
+    const bool here = !placed && gap >= 0 && gap < 400;
+    placed = placed || here;
+    row += here ? std::string(filler.size() + static_cast<std::size_t>(gap), 'g') : filler;
+    size += row.size() + end.size();
+    rows.push_back(std::move(row));
+  }
+  ASSERT_TRUE(placed);
+  ASSERT_GT(size, kExtractionReadPiece);
+  std::string bytes = head;
+  for (const std::string& r : rows) bytes += r + end;
+  path = dir.Write("data.csv", bytes);
+  DataSet data = testing::Load(path);
+  ASSERT_EQ(data.m_sampleCount, 24000);
+  SetRoles(data, {kDep, kExpl, kNone});
+  ExtractModelData(data, ws);
+  for (int s = 1; s <= 24000; ++s) {
+    ASSERT_EQ(ws.x(s, 1), s) << "row " << s;
+    ASSERT_EQ(ws.x(s, 2), s + 0.5) << "row " << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PieceBoundary,
+    ::testing::Values(PieceCut{"between_cr_and_lf", "\r\n", 1}, PieceCut{"right_after_cr_lf", "\r\n", 2},
+                      PieceCut{"right_before_cr_lf", "\r\n", 0}, PieceCut{"inside_a_row", "\r\n", -150},
+                      PieceCut{"right_after_a_lone_cr", "\r", 1}, PieceCut{"right_after_a_lone_lf", "\n", 1}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(ExtractionTest, ByteOrderMarkIsNoPartOfTheFirstLine) {
+  DataSet data = LoadLines(DataFileLines({"y", "x"}, {"1,2", "3,4"}));
+  dir.Write("data.csv", "\xEF\xBB\xBF" + Cp932Lines(DataFileLines({"y", "x"}, {"1,2", "3,4"})));
+  data = testing::Load(path);
+  SetRoles(data, {kDep, kExpl});
+  ExtractModelData(data, ws);
+  EXPECT_EQ(Column(1), (std::vector<double>{1, 3}));
+  EXPECT_EQ(Column(2), (std::vector<double>{2, 4}));
+}
+
+TEST_F(ExtractionTest, DataSetWithoutFingerprintIsRefused) {
+  DataSet data = LoadLines(DataFileLines({"y", "x"}, {"1,2", "3,4"}));
+  SetRoles(data, {kDep, kExpl});
+  data.m_fingerprint.reset();
+  EXPECT_NE(Failure(data).find(
+                "の読み込みが最後まで終わっていないため、分析できません。データファイルを開き直してください。"),
+            std::string::npos);
+}
+
 TEST(AllocateWorkspace, SizesEveryStatisticsArrayWithZeros) {
   AnalysisWorkspace ws;
   ws.modelVarCount = 3;

@@ -461,8 +461,96 @@ INSTANTIATE_TEST_SUITE_P(
                    "読み込んだときの 4 行より少なくなっています（現在 3 行）",
                    [](const TempDir& dir, const std::string&) {
                      dir.Write("data.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, {"a,1,2", "b,3,5", "c,4,4"})));
-                   }}),
+                   }},
+        // A file that is no longer the one loaded is refused, however well its rows read.
+        RefusedRun{
+            "data_file_changed_in_one_value",
+            {"id", "y", "x"},
+            kRows,
+            {kId, kDep, kExpl},
+            "」は読み込んだ後に変更されています。データファイルを開き直してから",
+            [](const TempDir& dir, const std::string&) {
+              dir.Write("data.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, {"a,1,2", "b,3,5", "c,4,4", "d,8,7"})));
+            }},
+        RefusedRun{"data_file_cut_by_one_byte",
+                   {"id", "y", "x"},
+                   {"a,1,2", "b,3,5", "c,4,4", "d,8,30"},
+                   {kId, kDep, kExpl},
+                   "」は読み込んだ後に変更されています。",
+                   [](const TempDir&, const std::string& path) {
+                     // "30" then reads as "3", a row like any other.
+                     std::filesystem::resize_file(TempDir::ToPath(path),
+                                                  std::filesystem::file_size(TempDir::ToPath(path)) - 3);
+                   }},
+        RefusedRun{"data_file_with_a_row_appended",
+                   {"id", "y", "x"},
+                   kRows,
+                   {kId, kDep, kExpl},
+                   "」は読み込んだ後に変更されています。",
+                   [](const TempDir& dir, const std::string&) {
+                     dir.Write("data.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, kRows)) + "e,9,9\r\n");
+                   }},
+        RefusedRun{"data_file_replaced_by_rename_with_other_labels",
+                   {"id", "y", "x"},
+                   kRows,
+                   {kId, kDep, kExpl},
+                   "」は読み込んだ後に変更されています。",
+                   [](const TempDir& dir, const std::string& path) {
+                     const std::string saved =
+                         dir.Write("saved.tmp",
+                                   Cp932Lines(DataFileLines({"id", "y", "x"}, {"p,1,2", "q,3,5", "r,4,4", "s,8,9"})));
+                     std::filesystem::rename(TempDir::ToPath(saved), TempDir::ToPath(path));
+                   }},
+        RefusedRun{"data_file_replaced_by_a_folder",
+                   {"id", "y", "x"},
+                   kRows,
+                   {kId, kDep, kExpl},
+                   "を読み込めません。",
+                   [](const TempDir&, const std::string& path) {
+                     std::filesystem::remove(TempDir::ToPath(path));
+                     std::filesystem::create_directory(TempDir::ToPath(path));
+                   }},
+        RefusedRun{
+            "changed_file_with_a_bad_value_is_told_as_changed",
+            {"id", "y", "x"},
+            kRows,
+            {kId, kDep, kExpl},
+            "」は読み込んだ後に変更されています。",
+            [](const TempDir& dir, const std::string&) {
+              dir.Write("data.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, {"a,1,2", "b,x,5", "c,4,4", "d,8,9"})));
+            }}),
     [](const ::testing::TestParamInfo<RefusedRun>& tested) { return tested.param.name; });
+
+// After a load that failed past its head, the data set still names the new
+// file with the previous file's row count; a run then must not take that many
+// rows of the broken file.
+TEST_F(RunTest, RunAfterALoadThatDidNotCompleteIsRefused) {
+  Prepare({"id", "y", "x"}, kRows, {kId, kDep, kExpl});
+  const std::string broken = dir.Write(
+      "broken.csv", Cp932Lines(DataFileLines({"id", "y", "x"},
+                                             {"a,1,2", "b,3,5", "c,4,4", "d,8,9", "e,1,1", std::string(40000, '1')})));
+  DiscardingTable table;
+  RecordingMessages loadMessages;
+  ASSERT_FALSE(LoadDataFile(broken, table, data, loadMessages));
+  ASSERT_EQ(data.m_dataFile, broken);
+  ASSERT_EQ(data.m_sampleCount, 4);
+  SetRoles(data, {kId, kDep, kExpl});
+
+  EXPECT_EQ(Run(), RunOutcome::None);
+  EXPECT_NE(Message().find("データファイル「" + broken + "」の読み込みが最後まで終わっていないため、分析できません。"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(reportPath));
+  const std::string earlier = "an earlier report\r\n";
+  dir.Write("report.csv", earlier);
+  EXPECT_EQ(Run(), RunOutcome::None);
+  EXPECT_EQ(ReadBytes(reportPath), earlier);
+
+  // Opening the file again, once it is whole, makes runs possible again.
+  dir.Write("broken.csv", Cp932Lines(DataFileLines({"id", "y", "x"}, kRows)));
+  ASSERT_TRUE(LoadDataFile(broken, table, data, loadMessages));
+  SetRoles(data, {kId, kDep, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+}
 
 // Rows of a model with three explanatory variables and some noise.
 std::vector<std::string> NoisyRows(const std::vector<int>& order, double yScale) {

@@ -16,6 +16,10 @@
 #include <QTest>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "app/form_version.h"
 #include "app/status_panels.h"
 #include "gui_support.h"
@@ -244,6 +248,30 @@ TEST_F(FormMainTest, AFileWhoseLoadFailsStillShowsItsPath) {
   // The head line was refused: the table and the data keep the previous file.
   EXPECT_EQ(Table().model()->rowCount(), 4);
   EXPECT_EQ(data_.m_dataFile, good);
+}
+
+// A folder or a named pipe typed into the open dialog: its own message, and
+// the previous file stays (a pipe once made the window wait forever).
+TEST_F(FormMainTest, APathThatIsNoRegularFileIsRefusedWithItsOwnMessage) {
+  const std::string good = dir_.Write("good.csv", ThreeVariableFile());
+  std::vector<std::string> paths = {dir_.File("folder.csv")};
+  std::filesystem::create_directory(TempDir::ToPath(paths[0]));
+#ifndef _WIN32
+  paths.push_back(dir_.File("pipe.csv"));
+  ASSERT_EQ(::mkfifo(paths[1].c_str(), 0600), 0);
+#endif
+  OpenThroughTheMenu(good);
+  for (const std::string& path : paths) {
+    recorded_.messages.messages.clear();
+    OpenThroughTheMenu(path);
+    ASSERT_EQ(recorded_.messages.messages.size(), 1u) << path;
+    EXPECT_EQ(recorded_.messages.messages[0].text, "「" + path +
+                                                       "」は通常のファイルではないため、読み込めません（フォルダーや名"
+                                                       "前付きパイプなど）。データファイルを指定してください。");
+    EXPECT_EQ(recorded_.messages.messages[0].title, "ファイルの読み込みエラー");
+    EXPECT_EQ(Table().model()->rowCount(), 4);
+    EXPECT_EQ(data_.m_dataFile, good);
+  }
 }
 
 TEST_F(FormMainTest, ANewLoadStartsAtTheTopWithRowOne) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -175,6 +179,22 @@ TEST_F(CliTest, UnloadableDataFileExitsWithOneAndTheLoadersMessage) {
   EXPECT_EQ(Run({"-o", report, bad}), 1);
   EXPECT_EQ(err.str(), "ファイルの読み込みエラー: ファイルの形式が不備です。\n");
   EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(CliTest, DataFileThatIsNoRegularFileExitsWithOneAndItsOwnMessage) {
+  std::vector<std::string> paths = {dir.File("folder.csv")};
+  std::filesystem::create_directory(TempDir::ToPath(paths[0]));
+#ifndef _WIN32
+  paths.push_back(dir.File("pipe.csv"));
+  ASSERT_EQ(::mkfifo(paths[1].c_str(), 0600), 0);
+#endif
+  for (const std::string& path : paths) {
+    EXPECT_EQ(Run({"-o", report, path}), 1) << path;
+    EXPECT_EQ(err.str(), "ファイルの読み込みエラー: 「" + path +
+                             "」は通常のファイルではないため、読み込めません（フォルダーや名前付きパイプなど）。"
+                             "データファイルを指定してください。\n");
+    EXPECT_FALSE(std::filesystem::exists(report));
+  }
 }
 
 TEST_F(CliTest, RowCountWarningAloneStillSucceeds) {

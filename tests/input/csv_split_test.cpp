@@ -24,6 +24,24 @@ TEST_P(SplitCsvLineTable, GivesTheFields) {
   EXPECT_EQ(reused, GetParam().fields);
 }
 
+// The views and the field-by-field walk that the run uses cut the same way.
+TEST_P(SplitCsvLineTable, ViewsAndFieldEndsCutTheSame) {
+  const std::string& line = GetParam().line;
+  FieldViews views{"stale"};
+  SplitCsvLine(line, views);
+  EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), GetParam().fields);
+
+  std::vector<std::string> walked;
+  for (std::size_t pos = 0; pos < line.size();) {
+    const std::size_t end = CsvFieldEnd(line, pos);
+    std::size_t start = pos;
+    while (start < end && IsLeadingBlank(line[start])) ++start;
+    walked.push_back(line.substr(start, end - start));
+    pos = end + 1;
+  }
+  EXPECT_EQ(walked, GetParam().fields);
+}
+
 using std::string_literals::operator""s;
 
 INSTANTIATE_TEST_SUITE_P(

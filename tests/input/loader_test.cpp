@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +255,155 @@ TEST_F(LoaderTest, OpenDataFileReadsWithTheLoadersRules) {
   EXPECT_EQ(line, "売,1");
   EXPECT_FALSE(OpenDataFile(dir.File("missing.csv")).has_value());
 }
+
+}  // namespace
+}  // namespace mra
+
+namespace mra {
+namespace {
+
+using testing::CrLfLines;
+using testing::RecordingMessages;
+using testing::RecordingTable;
+using testing::TempDir;
+
+class FingerprintTest : public ::testing::Test {
+ protected:
+  std::optional<DataFingerprint> LoadedFingerprint(const std::string& bytes) {
+    const std::string path = dir.Write("data.csv", bytes);
+    DataSet data;
+    EXPECT_TRUE(LoadDataFile(path, table, data, messages));
+    return data.m_fingerprint;
+  }
+
+  TempDir dir;
+  RecordingTable table;
+  RecordingMessages messages;
+};
+
+TEST_F(FingerprintTest, ACompleteLoadRecordsEveryByte) {
+  const std::optional<DataFingerprint> sample = LoadedFingerprint(kSample);
+  ASSERT_TRUE(sample.has_value());
+  EXPECT_EQ(sample->size, kSample.size());
+  EXPECT_EQ(LoadedFingerprint(kSample), sample);
+
+  // One value changed, the size kept; one byte more at the end (a line end
+  // that makes no row of its own).
+  std::string changed = kSample;
+  changed[changed.size() - 3] = '6';
+  const std::optional<DataFingerprint> other = LoadedFingerprint(changed);
+  ASSERT_TRUE(other.has_value());
+  EXPECT_EQ(other->size, sample->size);
+  EXPECT_NE(other, sample);
+  const std::optional<DataFingerprint> longer = LoadedFingerprint(kSample.substr(0, kSample.size() - 1));
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_NE(longer, sample);
+}
+
+TEST_F(FingerprintTest, PiecesCutAnywhereGiveTheFingerprintOfTheWhole) {
+  std::string bytes(100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + i / 7);
+  FingerprintHasher whole;
+  whole.Update(bytes);
+  for (const std::size_t cut : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{4097}}) {
+    FingerprintHasher pieces;
+    for (std::size_t pos = 0; pos < bytes.size(); pos += cut) pieces.Update(std::string_view(bytes).substr(pos, cut));
+    EXPECT_EQ(pieces.Finish(), whole.Finish()) << cut;
+  }
+  std::string flipped = bytes;
+  flipped[50000] ^= 1;
+  FingerprintHasher other;
+  other.Update(flipped);
+  EXPECT_NE(other.Finish(), whole.Finish());
+  EXPECT_EQ(whole.Finish().size, bytes.size());
+}
+
+TEST_F(LoaderTest, AFailedLoadLeavesNoFingerprintAndARejectedHeadKeepsTheLastOne) {
+  LoadPrevious();
+  const std::optional<DataFingerprint> previous = data.m_fingerprint;
+  ASSERT_TRUE(previous.has_value());
+  EXPECT_FALSE(Load(CrLfLines({"3"}), "head.csv"));
+  EXPECT_EQ(data.m_fingerprint, previous);
+  EXPECT_FALSE(Load(CrLfLines({"x,2", "alpha", "beta"}), "short.csv"));
+  EXPECT_FALSE(data.m_fingerprint.has_value());
+  EXPECT_FALSE(Load(CrLfLines({"x,1", "v", "n,2", "1", std::string(32767, '1')}), "long.csv"));
+  EXPECT_FALSE(data.m_fingerprint.has_value());
+}
+
+// Only the fields a row has go to the table; it shows the rest empty.
+TEST_F(LoaderTest, ShortRowsGiveTheTableOnlyTheirOwnCells) {
+  ASSERT_TRUE(Load(CrLfLines({"x,6", "a", "b", "c", "d", "e", "f", "n,3", "1,2", "3,4,", "5"})));
+  EXPECT_EQ(table.subItems, 5u);
+  EXPECT_EQ(
+      table.rows,
+      (Rows{{" 1", "1", "2", "", "", "", ""}, {" 2", "3", "4", "", "", "", ""}, {" 3", "5", "", "", "", "", ""}}));
+}
+
+// A table like the command line's, which keeps no cells.
+class RowsOnlyTable : public RecordingTable {
+ public:
+  bool KeepsCells() const override { return false; }
+};
+
+TEST(LoaderWithoutCells, AddsTheRowsUncutAndStillChecksTheLineLength) {
+  TempDir dir;
+  RowsOnlyTable table;
+  RecordingMessages messages;
+  DataSet data;
+  ASSERT_TRUE(LoadDataFile(dir.Write("data.csv", kSample), table, data, messages));
+  EXPECT_EQ(table.subItems, 0u);
+  EXPECT_EQ(table.columns, (std::vector<std::string>{"No", "name", "x1", "y"}));
+  ASSERT_EQ(table.rows.size(), 4u);
+  EXPECT_EQ(table.rows[3][0], " 4");
+  EXPECT_EQ(data.m_sampleCount, 4);
+  EXPECT_TRUE(data.m_fingerprint.has_value());
+  EXPECT_TRUE(messages.messages.empty());
+
+  // 32,766 double-byte characters are 65,532 bytes, and fit; one more does not.
+  const std::string wide = platform::Utf8ToCp932("あ");
+  std::string fits;
+  for (int i = 0; i < 32766; ++i) fits += wide;
+  EXPECT_TRUE(LoadDataFile(dir.Write("fits.csv", CrLfLines({"x,1", "v", "n,1", fits})), table, data, messages));
+  EXPECT_FALSE(
+      LoadDataFile(dir.Write("long.csv", CrLfLines({"x,1", "v", "n,2", "1", fits + wide})), table, data, messages));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].text.find("5 行目が長すぎます"), std::string::npos) << messages.messages[0].text;
+}
+
+struct NotRegularCase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+class LoaderNotRegular : public LoaderTest, public ::testing::WithParamInterface<NotRegularCase> {};
+
+TEST_P(LoaderNotRegular, IsRefusedWithItsOwnMessageAndChangesNothing) {
+  LoadPrevious();
+  const std::optional<DataFingerprint> previous = data.m_fingerprint;
+  const std::string path = dir.File("not_a_file.csv");
+  GetParam().make(path);
+  EXPECT_FALSE(LoadDataFile(path, table, data, messages));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, "「" + path +
+                                           "」は通常のファイルではないため、読み込めません（フォルダーや名前付きパイプ"
+                                           "など）。データファイルを指定してください。");
+  EXPECT_EQ(messages.messages[0].title, kLoadErrorTitle);
+  ExpectPreviousUnchanged();
+  EXPECT_EQ(data.m_fingerprint, previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderNotRegular,
+    ::testing::Values(
+        NotRegularCase{"folder",
+                       [](const std::string& path) { std::filesystem::create_directory(TempDir::ToPath(path)); }}
+#ifndef _WIN32
+        ,
+        // Opening it for reading must not wait for a writer.
+        NotRegularCase{"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }}
+#endif
+        ),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace mra
