@@ -380,11 +380,11 @@ class LoaderNotRegular : public LoaderTest, public ::testing::WithParamInterface
 TEST_P(LoaderNotRegular, IsRefusedWithItsOwnMessageAndChangesNothing) {
   LoadPrevious();
   const std::optional<DataFingerprint> previous = data.m_fingerprint;
-  const std::string path = dir.File("not_a_file.csv");
-  GetParam().make(path);
-  EXPECT_FALSE(LoadDataFile(path, table, data, messages));
+  const std::string odd = dir.File("not_a_file.csv");
+  GetParam().make(odd);
+  EXPECT_FALSE(LoadDataFile(odd, table, data, messages));
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0].text, "「" + path +
+  EXPECT_EQ(messages.messages[0].text, "「" + odd +
                                            "」は通常のファイルではないため、読み込めません（フォルダーや名前付きパイプ"
                                            "など）。データファイルを指定してください。");
   EXPECT_EQ(messages.messages[0].title, kLoadErrorTitle);
