@@ -17,6 +17,7 @@
 #include "app/data_table_view.h"
 #include "app/form_version.h"
 #include "app/product.h"
+#include "app/results/results_window.h"
 #include "app/status_panels.h"
 #include "input/loader.h"
 #include "platform/files.h"
@@ -93,9 +94,14 @@ void FormMain::BuildMenus() {
 
   QMenu* menuTool = menuBar()->addMenu(QStringLiteral("分析(&A)"));
   menuTool->setObjectName(QStringLiteral("menuTool"));
-  QAction* menuToolMRA1 = menuTool->addAction(QString::fromUtf8(kAnalysisName), this,
-                                              [this] { RunAnalysisCommand(this, data_, workspace_, services_); });
+  QAction* menuToolMRA1 = menuTool->addAction(QString::fromUtf8(kAnalysisName), this, &FormMain::OnAnalysisCommand);
   menuToolMRA1->setObjectName(QStringLiteral("menuToolMRA1"));
+
+  // A command on the menu bar itself: it shows the results of the last run
+  // that completed, and is disabled while there are none.
+  menuResult_ = menuBar()->addAction(QStringLiteral("結果(&R)"), this, &FormMain::ShowResults);
+  menuResult_->setObjectName(QStringLiteral("menuResult"));
+  menuResult_->setEnabled(false);
 
   QMenu* menuHep = menuBar()->addMenu(QStringLiteral("補助(&H)"));
   menuHep->setObjectName(QStringLiteral("menuHep"));
@@ -144,6 +150,34 @@ void FormMain::OnFilesDropped(const QStringList& paths) {
   const QString& path = paths.first();
   if (!platform::IsOrdinaryFile(path.toStdString())) return;
   OpenDataFile(path);
+}
+
+void FormMain::OnAnalysisCommand() {
+  AnalysisCommandResult result = RunAnalysisCommand(this, data_, workspace_, services_);
+  if (!result.ran) return;
+  if (!result.summary) {
+    // An incomplete run, or one without a report: the results shown before
+    // belong to another run.
+    results_.reset();
+    menuResult_->setEnabled(false);
+    if (resultsWindow_ != nullptr) resultsWindow_->Clear();
+    return;
+  }
+  results_ = std::make_shared<const RunSummary>(std::move(*result.summary));
+  menuResult_->setEnabled(true);
+  ShowResults();
+}
+
+void FormMain::ShowResults() {
+  if (!results_) return;
+  if (resultsWindow_ == nullptr) {
+    resultsWindow_ = new ResultsWindow(services_, this);
+    resultsWindow_->setWindowIcon(windowIcon());
+  }
+  if (!resultsWindow_->Shows(results_)) resultsWindow_->SetSummary(results_, QString::fromStdString(data_.m_dataFile));
+  resultsWindow_->show();
+  resultsWindow_->raise();
+  resultsWindow_->activateWindow();
 }
 
 void FormMain::OnVersionCommand() {

@@ -1,18 +1,24 @@
 #pragma once
 // The main window: menus, the data table, the status bar. Opening a file (by
 // the Open command or a drop on the table) loads it into the table and the
-// DataSet; the analysis and version commands open their dialogs.
+// DataSet; the analysis and version commands open their dialogs, and the
+// results command the results window of the last complete run.
 
 #include <QMainWindow>
+#include <memory>
 
+#include "analysis/summary.h"
 #include "analysis/workspace.h"
 #include "app/common/ui_services.h"
 #include "input/data_set.h"
+
+class QAction;
 
 namespace mra {
 
 class DataTableModel;
 class DataTableView;
+class ResultsWindow;
 class StatusPanels;
 
 class FormMain final : public QMainWindow {
@@ -35,6 +41,8 @@ class FormMain final : public QMainWindow {
   void LayoutClientArea();
   void OnOpenCommand();
   void OnFilesDropped(const QStringList& paths);
+  void OnAnalysisCommand();
+  void ShowResults();
   void OnVersionCommand();
 
   DataSet& data_;
@@ -44,6 +52,10 @@ class FormMain final : public QMainWindow {
   DataTableModel* model_;
   DataTableView* table_;
   StatusPanels* status_;
+  QAction* menuResult_ = nullptr;
+  // The figures of the last run that completed; none after a run that did not.
+  std::shared_ptr<const RunSummary> results_;
+  ResultsWindow* resultsWindow_ = nullptr;  // made on first use
 };
 
 }  // namespace mra

@@ -32,6 +32,7 @@ class ResultsWindow final : public QWidget {
   // Drops the summary (the window closes).
   void Clear();
   bool HasSummary() const { return summary_ != nullptr; }
+  bool Shows(const std::shared_ptr<const RunSummary>& summary) const { return summary_ == summary; }
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "analysis/form_execute_mra1.h"
 #include "app/form_main.h"
+#include "app/results/results_window.h"
 #include "gui_support.h"
 #include "platform/codepage.h"
 
@@ -161,6 +163,117 @@ TEST_F(AnalysisCommandTest, EndToEndWithTheBundledSample) {
   ASSERT_EQ(rows.size(), 21u);  // the header and twenty samples
   EXPECT_EQ(rows[1].rfind(" 1,新宿店, 1520,", 0), 0u) << rows[1];
   EXPECT_EQ(rows[20].rfind(" 20,所沢店, 2340,", 0), 0u) << rows[20];
+}
+
+ResultsWindow* Results(const FormMain& window) {
+  return window.findChild<ResultsWindow*>(QStringLiteral("FormResults"));
+}
+
+bool ResultsShown(const FormMain& window) {
+  const ResultsWindow* results = Results(window);
+  return results != nullptr && results->isVisible();
+}
+
+QString ResultsCell(const FormMain& window, const char* table, int row, int column) {
+  const QAbstractItemModel* model = Find<QTableView>(*Results(window), table)->model();
+  return model->data(model->index(row, column)).toString();
+}
+
+TEST_F(AnalysisCommandTest, TheResultsCommandWaitsForARunThatCompleted) {
+  QAction* results = Find<QAction>(window_, "menuResult");
+  EXPECT_FALSE(results->isEnabled());
+  results->trigger();
+  EXPECT_EQ(Results(window_), nullptr);
+
+  Open(Write("d.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}));
+  EXPECT_FALSE(results->isEnabled());  // a file alone has no results
+  EXPECT_TRUE(RunCommand(Choose(0, -1, {1}, dir_.File("report.csv"))));
+  ASSERT_EQ(outcome_, RunOutcome::Complete);
+  EXPECT_TRUE(results->isEnabled());
+  // Opened beside the report, without a second command.
+  EXPECT_EQ(recorded_.opener.opened.size(), 1u);
+  ASSERT_TRUE(ResultsShown(window_));
+  EXPECT_EQ(Results(window_)->windowTitle(), QString::fromUtf8("分析結果 - d.csv"));
+  EXPECT_EQ(ResultsCell(window_, "tableCoefficients", 0, 0), QStringLiteral("b"));
+  EXPECT_EQ(ResultsCell(window_, "tableModel", 0, 1), QStringLiteral("3"));
+
+  // Closed, it comes back through the command with the same run.
+  Results(window_)->close();
+  EXPECT_FALSE(ResultsShown(window_));
+  results->trigger();
+  EXPECT_TRUE(ResultsShown(window_));
+  EXPECT_EQ(ResultsCell(window_, "tableSamples", 2, 0), QStringLiteral("3"));
+}
+
+struct LaterRun {
+  const char* name;
+  // The data file's lines and the roles; no report path: the run is cancelled.
+  std::vector<std::string_view> lines;
+  int dependent;
+  const char* report;   // in the test's folder; nullptr: the dialog is cancelled
+  bool resultsAfter;    // the command enabled and the window showing afterwards
+  const char* caption;  // of the window showing afterwards
+};
+
+class ResultsAfterALaterRun : public AnalysisCommandTest, public ::testing::WithParamInterface<LaterRun> {};
+
+TEST_P(ResultsAfterALaterRun, FollowTheLastRunThatWroteAReport) {
+  Open(Write("first.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}));
+  ASSERT_TRUE(RunCommand(Choose(0, -1, {1}, dir_.File("first-report.csv"))));
+  ASSERT_TRUE(ResultsShown(window_));
+
+  const LaterRun& later = GetParam();
+  std::string bytes;
+  for (std::string_view line : later.lines) bytes.append(line).append("\r\n");
+  const std::string data = dir_.Write("later.csv", bytes);
+  Open(data);
+  if (later.report == nullptr) {
+    EXPECT_TRUE(RunCommand(
+        [](QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(*dialog, "CancelButton"), Qt::LeftButton); }));
+  } else {
+    EXPECT_TRUE(RunCommand(Choose(later.dependent, -1, {1 - later.dependent}, dir_.File(later.report))));
+  }
+  EXPECT_EQ(Find<QAction>(window_, "menuResult")->isEnabled(), later.resultsAfter);
+  EXPECT_EQ(ResultsShown(window_), later.resultsAfter);
+  if (later.resultsAfter) {
+    EXPECT_EQ(Results(window_)->windowTitle(), QString::fromUtf8(later.caption));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ResultsAfterALaterRun,
+    ::testing::Values(
+        LaterRun{"complete_shows_the_new_run",
+                 {"x,2", "u", "v", "n,4", "1,2", "2,5", "3,4", "4,4"},
+                 0,
+                 "r.csv",
+                 true,
+                 "分析結果 - later.csv"},
+        // y equals x exactly: the report ends early.
+        LaterRun{
+            "incomplete_clears", {"x,2", "x", "y", "n,5", "1,1", "1,1", "3,3", "5,5", "5,5"}, 1, "r.csv", false, ""},
+        LaterRun{"no_report_clears", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}, 0, "missing/r.csv", false, ""},
+        LaterRun{"cancelled_keeps_the_last",
+                 {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"},
+                 0,
+                 nullptr,
+                 true,
+                 "分析結果 - first.csv"}),
+    [](const ::testing::TestParamInfo<LaterRun>& param) { return std::string(param.param.name); });
+
+TEST_F(AnalysisCommandTest, TheResultsOfTheBundledSampleNameVariablesAndSamples) {
+  const std::string copy = dir_.File("sample.csv");
+  std::filesystem::copy_file(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv", copy);
+  Open(copy);
+  ASSERT_TRUE(RunCommand(Choose(1, 0, {2, 3, 4}, dir_.File("report.csv"))));
+  ASSERT_TRUE(ResultsShown(window_));
+  EXPECT_EQ(ResultsCell(window_, "tableCoefficients", 0, 0), QString::fromUtf8("広告費"));
+  EXPECT_EQ(ResultsCell(window_, "tableCoefficients", 3, 0), QString::fromUtf8("定数"));
+  const QAbstractItemModel* samples = Find<QTableView>(*Results(window_), "tableSamples")->model();
+  EXPECT_EQ(samples->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("識別名"));
+  EXPECT_EQ(samples->rowCount(), 20);
+  EXPECT_EQ(ResultsCell(window_, "tableSamples", 0, 1), QString::fromUtf8("新宿店"));
+  EXPECT_EQ(ResultsCell(window_, "tableSamples", 0, 2), QStringLiteral("1520"));
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST(StatusPanels, WakeWithinASecondToStayCurrent) {
   EXPECT_EQ(Find<QLabel>(panels, "Panel2")->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
 }
 
+// A command on the menu bar itself has no items: `menu` names its action.
 struct MenuEntry {
   const char* menu;
   std::vector<const char*> items;  // object names; a separator's too
@@ -173,12 +174,20 @@ TEST_F(FormMainTest, HasTheMenusWithTheirAccessKeysAndSeparator) {
   const std::vector<MenuEntry> expected{
       {"menuFile", {"menuFileOpen", "menuFileLine1", "menuFileExit"}, "ファイル(&F)", {"開く(&O)", "-", "終了(&X)"}},
       {"menuTool", {"menuToolMRA1"}, "分析(&A)", {"重回帰分析（単純版）"}},
+      {"menuResult", {}, "結果(&R)", {}},
       {"menuHep", {"menuHelpVersion"}, "補助(&H)", {"バージョン(&V)"}},
   };
   const QList<QAction*> bar = window_.menuBar()->actions();
   ASSERT_EQ(bar.size(), static_cast<qsizetype>(expected.size()));
   for (std::size_t m = 0; m < expected.size(); ++m) {
-    QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
+    QAction* entry = bar[static_cast<qsizetype>(m)];
+    if (expected[m].items.empty()) {
+      EXPECT_EQ(entry->menu(), nullptr);
+      EXPECT_EQ(entry->objectName().toStdString(), expected[m].menu);
+      EXPECT_EQ(entry->text().toStdString(), expected[m].title);
+      continue;
+    }
+    QMenu* menu = entry->menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName().toStdString(), expected[m].menu);
     EXPECT_EQ(menu->title().toStdString(), expected[m].title);
