@@ -1,7 +1,12 @@
 // mra-render: draws every window of the desktop program into PNG files, so
 // that their look can be checked without a desktop.
 //
-//   mra-render OUTPUT_DIR [DATA_FILE]
+//   mra-render OUTPUT_DIR [DATA_FILE [DEPENDENT [IDENTIFIER]]]
+//
+// With DEPENDENT (and IDENTIFIER), variable positions from 1, the data file
+// is analysed with every other variable explanatory (the report goes to a
+// temporary folder), and the results window is drawn too, each tab and a
+// plot with the label of a pointed-at sample.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Messages that would need a person are written to the standard error.
@@ -10,17 +15,26 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "analysis/form_execute_mra1.h"
+#include "analysis/run.h"
+#include "analysis/summary.h"
 #include "app/common/app_icon.h"
 #include "app/form_main.h"
 #include "app/form_version.h"
 #include "app/japanese.h"
 #include "app/qt_ui_services.h"
+#include "app/results/results_window.h"
+#include "app/results/scatter_plot.h"
 
 namespace {
 
@@ -56,13 +70,52 @@ bool SaveModal(const QDir& dir, const char* name, const std::function<void()>& o
   return ok;
 }
 
+// Runs the analysis with the roles of argv[3] and argv[4] and draws the
+// results window's tabs.
+bool SaveResults(QWidget& owner, mra::DataSet& data, mra::AnalysisWorkspace& workspace, const mra::UiServices& services,
+                 const QDir& dir, char** argv) {
+  const int dependent = std::atoi(argv[3]);
+  const int identifier = argv[4] != nullptr ? std::atoi(argv[4]) : 0;
+  for (int v = 1; v <= data.m_varCount; ++v) {
+    data.m_varRoles[static_cast<std::size_t>(v)] = v == dependent    ? mra::VarRole::Dependent
+                                                   : v == identifier ? mra::VarRole::Identifier
+                                                                     : mra::VarRole::Explanatory;
+  }
+  const QTemporaryDir temp;
+  const std::string report = temp.filePath(QStringLiteral("report.csv")).toStdString();
+  if (mra::RunAnalysis(report, data, workspace, services.messages) != mra::RunOutcome::Complete) return false;
+  auto summary =
+      std::make_shared<const mra::RunSummary>(mra::ComputeRunSummary(workspace, data.m_sampleCount, identifier > 0));
+  mra::ResultsWindow results(services, &owner);
+  results.SetSummary(summary, QString::fromStdString(data.m_dataFile));
+  results.show();
+  QApplication::processEvents();
+  auto* tabs = results.findChild<QTabWidget*>(QStringLiteral("tabResults"));
+  bool ok = true;
+  const char* names[] = {"results-overview.png", "results-samples.png", "results-plots.png"};
+  for (int tab = 0; tab < tabs->count() && tab < 3; ++tab) {
+    tabs->setCurrentIndex(tab);
+    QApplication::processEvents();
+    ok = Save(results, dir, names[tab]) && ok;
+  }
+  if (auto* plot = results.findChild<mra::ScatterPlot*>(QStringLiteral("plotObservedFitted"));
+      plot != nullptr && plot->PointCount() > 0) {
+    const QPointF at = plot->PointPosition(0);
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+    QApplication::processEvents();
+    ok = Save(*plot, dir, "results-plot-hover.png") && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // An option where the folder belongs is a request for help, not a folder
   // to create.
-  if (argc < 2 || argc > 3 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: mra-render OUTPUT_DIR [DATA_FILE]\n");
+  if (argc < 2 || argc > 5 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: mra-render OUTPUT_DIR [DATA_FILE [DEPENDENT [IDENTIFIER]]]\n");
     return argc >= 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help") ? 0 : 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -118,6 +171,8 @@ int main(int argc, char** argv) {
   request.title.clear();
   request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
   ok = SaveModal(dir, "save-dialog.png", [&] { fileDialogs.GetSaveFileName(&window, request); }) && ok;
+
+  if (argc > 3) ok = SaveResults(window, data, workspace, services, dir, argv) && ok;
 
   mra::QtMessageSink boxes;
   ok = SaveModal(dir, "message.png",

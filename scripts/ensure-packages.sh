@@ -24,6 +24,9 @@ MRA_BUILD_PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libxxhash-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
+  # Qt Charts, and the OpenGL module its CMake package asks for: bench_results
+  # compares its scatter series with the results window's own plot.
+  qt6-charts-dev libqt6opengl6-dev
   fonts-noto-cjk xvfb xauth
 )
 

@@ -1,5 +1,6 @@
 // The results window on the largest run the format allows (32,767 samples,
-// 200 explanatory variables), on Qt's offscreen platform:
+// 200 explanatory variables, a real run on a generated file of about 60 MB),
+// on Qt's offscreen platform:
 //   - one scatter plot of 32,767 points, first paint, drawn by the window's
 //     own QPainter plot and, for comparison, by Qt Charts (one graphics item
 //     per point) where the build has it;
@@ -14,18 +15,25 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableView>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "analysis/run.h"
 #include "analysis/summary.h"
+#include "app/common/ui_services.h"
 #include "app/japanese.h"
 #include "app/results/plot_data.h"
 #include "app/results/result_table_model.h"
 #include "app/results/results_tables.h"
 #include "app/results/results_window.h"
 #include "app/results/scatter_plot.h"
-#include "app/common/ui_services.h"
+#include "input/loader.h"
 
 #ifdef MRA_BENCH_CHARTS
 #include <QtCharts/QChart>
@@ -39,44 +47,62 @@ constexpr int kSamples = 32767;
 constexpr int kVariables = 200;
 constexpr QSize kPlotSize(640, 480);
 
-// Figures of the right shape and spread; their values do not matter here.
-std::shared_ptr<const mra::RunSummary> LargeSummary() {
-  auto s = std::make_shared<mra::RunSummary>();
-  std::mt19937 random(2026);
-  std::normal_distribution<double> normal;
-  auto figure = [&] { return mra::Figure::Of(normal(random)); };
-  s->sampleCount = kSamples;
-  s->explCount = kVariables;
-  s->residualDf = kSamples - kVariables - 1;
-  s->r2 = s->adjustedR2 = s->sigma = s->f = s->fPValue = s->aic = s->durbinWatson = figure();
-  s->hasIdentifier = true;
-  for (int v = 0; v < kVariables; ++v) {
-    mra::CoefficientFigures c;
-    c.name = "変数" + std::to_string(v + 1);
-    c.modelIndex = v + 2;
-    c.b = c.standardError = c.t = c.ciLow = c.ciHigh = c.standardized = c.partialCorrelation = figure();
-    c.pValue = mra::Figure::Of(std::abs(normal(random)) / 4);
-    c.vif = c.tolerance = figure();
-    s->coefficients.push_back(c);
+class CountingMessages final : public mra::MessageSink {
+ public:
+  void ShowMessage(const std::string& text, const std::string&, mra::MessageIcon) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
   }
-  mra::CoefficientFigures intercept;
-  intercept.name = "定数";
-  intercept.isIntercept = true;
-  s->coefficients.push_back(intercept);
-  for (int i = 0; i < kSamples; ++i) {
-    mra::SampleFigures sample;
-    sample.number = i + 1;
-    sample.identifier = "サンプル" + std::to_string(i + 1);
-    const double fitted = 100 + 10 * normal(random);
-    const double residual = normal(random);
-    sample.fitted = mra::Figure::Of(fitted);
-    sample.observed = mra::Figure::Of(fitted + residual);
-    sample.residual = mra::Figure::Of(residual);
-    sample.standardizedResidual = sample.studentizedResidual = mra::Figure::Of(residual);
-    sample.leverage = sample.cooksDistance = mra::Figure::Of(std::abs(normal(random)) / 1000);
-    s->samples.push_back(sample);
+};
+
+// The summary of a real run on the largest file: an identifier, y and 200
+// explanatory variables over 32,767 samples, y a linear combination of the
+// others plus noise.
+std::shared_ptr<const mra::RunSummary> LargestRunSummary() {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mra-bench-results-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "data.csv").string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "bench," << kVariables + 2 << "\r\nid\r\ny\r\n";
+    for (int j = 1; j <= kVariables; ++j) out << "x" << j << "\r\n";
+    out << "rows," << kSamples << "\r\n";
+    std::mt19937_64 random(42);
+    std::normal_distribution<double> normal(0, 1);
+    std::vector<double> x(kVariables);
+    std::array<char, 32> cell{};
+    for (int s = 1; s <= kSamples; ++s) {
+      double y = 10;
+      for (int j = 0; j < kVariables; ++j) {
+        x[static_cast<std::size_t>(j)] = 50 + 10 * normal(random);
+        y += (j % 7 - 3) * 0.25 * x[static_cast<std::size_t>(j)];
+      }
+      y += 5 * normal(random);
+      out << "S" << s;
+      std::snprintf(cell.data(), cell.size(), ",%.3f", y);
+      out << cell.data();
+      for (double v : x) {
+        std::snprintf(cell.data(), cell.size(), ",%.4f", v);
+        out << cell.data();
+      }
+      out << "\r\n";
+    }
   }
-  return s;
+  mra::DiscardingTable table;
+  CountingMessages messages;
+  mra::DataSet data;
+  mra::LoadDataFile(path, table, data, messages);
+  data.m_varRoles[1] = mra::VarRole::Identifier;
+  data.m_varRoles[2] = mra::VarRole::Dependent;
+  for (int i = 3; i <= data.m_varCount; ++i) data.m_varRoles[static_cast<std::size_t>(i)] = mra::VarRole::Explanatory;
+  mra::AnalysisWorkspace workspace;
+  std::shared_ptr<const mra::RunSummary> summary;
+  if (mra::RunAnalysis((folder / "report.csv").string(), data, workspace, messages) == mra::RunOutcome::Complete) {
+    summary = std::make_shared<const mra::RunSummary>(mra::ComputeRunSummary(workspace, data.m_sampleCount, true));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return summary;
 }
 
 std::shared_ptr<const mra::RunSummary> g_summary;
@@ -144,6 +170,22 @@ void BM_QtChartsFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_QtChartsFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif
 
+// What the user sees first: the window with its first tab painted.
+void BM_WindowOpenFirstTabPainted(benchmark::State& state) {
+  NoMessages messages;
+  NoDialogs dialogs;
+  NoOpener opener;
+  const mra::UiServices services{messages, dialogs, opener};
+  for (auto _ : state) {
+    mra::ResultsWindow window(services);
+    window.SetSummary(g_summary, QStringLiteral("/tmp/data.csv"));
+    window.show();
+    QApplication::processEvents();
+    window.repaint();
+  }
+}
+BENCHMARK(BM_WindowOpenFirstTabPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_WindowOpenAllTabsPainted(benchmark::State& state) {
   NoMessages messages;
   NoDialogs dialogs;
@@ -179,7 +221,8 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   mra::InstallJapaneseTranslations(app);
   mra::UseJapaneseFont(app);
-  g_summary = LargeSummary();
+  g_summary = LargestRunSummary();
+  if (!g_summary) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
