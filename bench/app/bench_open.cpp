@@ -2,7 +2,11 @@
 // about 60 MB) dropped on the real main window, on Qt's offscreen platform:
 //   - the time from the drop to the table painted with the data,
 //   - the process's peak resident memory against the file's size,
-//   - the time to scroll to the last row and paint it.
+//   - the time to scroll to the last row and paint it;
+// and a file of the widest head the format allows (32,766 variables) whose
+// rows hold two values each (about 320 KB): the time from the drop to the
+// table painted. Peak memory is the process's: run one benchmark alone for
+// its own figure (--benchmark_filter=Wide).
 // Run by hand: build/bin/bench_app_open
 
 #include <benchmark/benchmark.h>
@@ -78,6 +82,19 @@ std::string MakeLargeFile() {
   return path.string();
 }
 
+constexpr int kWideVars = 32766;
+constexpr int kWideRows = 10000;
+
+std::string MakeWideFile() {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "mra-bench-app-open-wide.csv";
+  std::ofstream out(path, std::ios::binary);
+  out << "wide," << kWideVars << "\r\n";
+  for (int v = 1; v <= kWideVars; ++v) out << "v" << v << "\r\n";
+  out << "n," << kWideRows << "\r\n";
+  for (int r = 1; r <= kWideRows; ++r) out << r % 97 << "," << r % 13 << ".5\r\n";
+  return path.string();
+}
+
 struct Fixture {
   mra::DataSet data;
   mra::AnalysisWorkspace workspace;
@@ -102,8 +119,14 @@ void Drop(QWidget* target, const std::string& path) {
   QApplication::sendEvent(target, &drop);
 }
 
+const std::string& LargeFile() {
+  if (g_file.empty()) g_file = MakeLargeFile();
+  return g_file;
+}
+
 void BM_DropToDataShown(benchmark::State& state) {
   Fixture& f = *g_fixture;
+  LargeFile();
   const double fileMiB = static_cast<double>(std::filesystem::file_size(g_file)) / (1024.0 * 1024.0);
   const double before = PeakRssMiB();
   for (auto _ : state) {
@@ -147,6 +170,25 @@ void BM_ScrollToLastColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollToLastColumn)->Unit(benchmark::kMillisecond);
 
+void BM_DropWideFileWithShortRows(benchmark::State& state) {
+  Fixture& f = *g_fixture;
+  const std::string file = MakeWideFile();
+  const double fileKiB = static_cast<double>(std::filesystem::file_size(file)) / 1024.0;
+  for (auto _ : state) {
+    Drop(f.table->viewport(), file);
+    QApplication::processEvents();
+    f.window.repaint();
+  }
+  if (f.table->model()->rowCount() != kWideRows || f.table->model()->columnCount() != kWideVars + 1 ||
+      f.messages.count != 0) {
+    state.SkipWithError("the file did not load");
+  }
+  state.counters["file_KiB"] = fileKiB;
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_DropWideFileWithShortRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +197,6 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   mra::InstallJapaneseTranslations(app);
   mra::UseJapaneseFont(app);
-  g_file = MakeLargeFile();
   Fixture fixture;
   fixture.window.show();
   QApplication::processEvents();
@@ -164,6 +205,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove(g_file);
+  if (!g_file.empty()) std::filesystem::remove(g_file);
   return 0;
 }
