@@ -82,9 +82,10 @@ class RowConverter {
   // missing or not a number: Convert then finds out what to tell the user.
   bool ConvertCommon(int s, std::string_view line) {
     const std::size_t length = line.size();
-    double* row = ws_.x.Row(s);
+    const auto sample = static_cast<std::size_t>(s);
+    double* row = ws_.x.Row(sample);
     std::size_t pos = 0;  // where field i starts; a field exists while pos < length
-    for (int i = 1; i <= lastUsed_; ++i) {
+    for (std::size_t i = 1; i <= lastUsed_; ++i) {
       const Target& t = targets_[i];
       if (t.kind == Target::Skip) {
         if (pos < length) pos = CsvFieldEnd(line, pos) + 1;
@@ -92,14 +93,14 @@ class RowConverter {
       }
       if (pos >= length) {
         if (t.kind == Target::Value) return false;
-        ws_.sampleNames[s].clear();
+        ws_.sampleNames[sample].clear();
         continue;
       }
       std::size_t start = pos;
       while (start < length && IsLeadingBlank(line[start])) ++start;
       if (t.kind == Target::Value) {
         std::size_t end = 0;
-        if (ReadCommonDataValue(line, start, row[t.column], end) && (end == length || line[end] == ',')) {
+        if (ReadCommonDataValue(line, start, row[static_cast<std::size_t>(t.column)], end) && (end == length || line[end] == ',')) {
           pos = end + 1;
           continue;
         }
@@ -108,12 +109,12 @@ class RowConverter {
       const std::string_view text = line.substr(start, end - start);
       pos = end + 1;
       if (t.kind == Target::Name) {
-        ws_.sampleNames[s].assign(text);
+        ws_.sampleNames[sample].assign(text);
         continue;
       }
       const DataValue v = ReadDataValue(text);
       if (v.status != DataValueStatus::Number) return false;
-      row[t.column] = v.value;
+      row[static_cast<std::size_t>(t.column)] = v.value;
     }
     return true;
   }
@@ -174,14 +175,14 @@ class RowConverter {
   const DataSet& data_;
   const std::vector<Target>& targets_;
   AnalysisWorkspace& ws_;
-  int lastUsed_ = LastUsed(targets_);
+  std::size_t lastUsed_ = LastUsed(targets_);
   FieldList fields_;
   std::string scratch_;
 
-  static int LastUsed(const std::vector<Target>& targets) {
-    int last = 0;
+  static std::size_t LastUsed(const std::vector<Target>& targets) {
+    std::size_t last = 0;
     for (std::size_t i = 1; i < targets.size(); ++i) {
-      if (targets[i].kind != Target::Skip) last = static_cast<int>(i);
+      if (targets[i].kind != Target::Skip) last = i;
     }
     return last;
   }
