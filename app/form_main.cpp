@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionHeader>
+#include <algorithm>
 #include <functional>
 
 #include "app/analysis_command.h"
@@ -30,6 +32,8 @@ constexpr int kClientWidth = 9345;  // twips, when the window opens
 constexpr int kClientHeight = 6405;
 constexpr int kStatusHeight = 375;
 constexpr int kColumnWidth = 1440;
+constexpr int kTableMargins = 40;  // twips, above and below the table
+constexpr char kFirstHint[] = "最初にファイルを指定してください。";
 
 }  // namespace
 
@@ -68,9 +72,10 @@ FormMain::FormMain(DataSet& dataSet, AnalysisWorkspace& workspace, const UiServi
   status_ = new StatusPanels(client_);
   status_->setObjectName(QStringLiteral("StatusBar1"));
   status_->setFixedHeight(TwipsToPixelsY(*this, kStatusHeight));
-  status_->SetText(QStringLiteral("最初にファイルを指定してください。"));
+  status_->SetText(QString::fromUtf8(kFirstHint));
 
   BuildMenus();
+  client_->setMinimumSize(MinimumClientSize());
 
   const QSize clientSize(TwipsToPixelsX(*this, kClientWidth), TwipsToPixelsY(*this, kClientHeight));
   const QSize windowSize(clientSize.width(), clientSize.height() + menuBar()->sizeHint().height());
@@ -80,6 +85,26 @@ FormMain::FormMain(DataSet& dataSet, AnalysisWorkspace& workspace, const UiServi
   } else {
     resize(windowSize);
   }
+}
+
+QSize FormMain::MinimumClientSize() const {
+  // Every panel shows its text whole (a path then loses its middle), the
+  // menus fit in one line, and the table keeps room for its header, three
+  // rows and a scroll bar.
+  const int width = std::max({status_->MinimumWidthFor(QString::fromUtf8(kFirstHint)), menuBar()->sizeHint().width(),
+                              TwipsToPixelsX(*this, kColumnWidth + kTableMargins)});
+  // The header has no sections yet: measure one as the style draws it.
+  const QHeaderView& header = *table_->horizontalHeader();
+  QStyleOptionHeader section;
+  section.initFrom(&header);
+  section.text = QStringLiteral("No");
+  const QSize label(header.fontMetrics().horizontalAdvance(section.text), header.fontMetrics().height());
+  const int headerHeight =
+      header.style()->sizeFromContents(QStyle::CT_HeaderSection, &section, label, &header).height();
+  const int frame = 2 * table_->frameWidth();
+  const int scrollBar = table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_);
+  const int tableHeight = frame + headerHeight + 3 * table_->verticalHeader()->defaultSectionSize() + scrollBar;
+  return {width, status_->height() + TwipsToPixelsY(*this, kTableMargins) + tableHeight};
 }
 
 void FormMain::BuildMenus() {

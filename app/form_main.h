@@ -38,6 +38,7 @@ class FormMain final : public QMainWindow {
   class ClientArea;
 
   void BuildMenus();
+  QSize MinimumClientSize() const;
   void LayoutClientArea();
   void OnOpenCommand();
   void OnFilesDropped(const QStringList& paths);

@@ -3,12 +3,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/common/app_icon.h"
 #include "app/common/placement.h"
 #include "app/common/twips.h"
 #include "app/japanese.h"
 #include "app/product.h"
+#include "platform/window_placement.h"
 
 namespace mra {
 
@@ -53,6 +55,19 @@ FormVersion::FormVersion(QWidget* parent) : QDialog(parent) {
   // Enter presses it; Esc closes the dialog the same way.
   cmdOK->setDefault(true);
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void FormVersion::showEvent(QShowEvent* event) {
+  // QDialog::showEvent would centre the window on its owner; a window that
+  // asks for no place is placed by the window manager.
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  const QSize frame = frameGeometry().size();
+  if (const auto origin = platform::SystemWindowOrigin(frame.width(), frame.height())) {
+    // Device pixels to Qt's coordinates.
+    const qreal ratio = devicePixelRatioF();
+    move(QPoint(qRound(origin->x / ratio), qRound(origin->y / ratio)));
+  }
 }
 
 }  // namespace mra

@@ -10,6 +10,10 @@ class FormVersion final : public QDialog {
 
  public:
   explicit FormVersion(QWidget* parent = nullptr);
+
+ protected:
+  // Opens where the system places new windows, not centred on the owner.
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace mra

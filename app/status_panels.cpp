@@ -1,7 +1,11 @@
 #include "app/status_panels.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
 #include "app/common/twips.h"
 
@@ -10,23 +14,59 @@ namespace mra {
 namespace {
 
 constexpr int kClockPanelMinWidth = 1440;  // twips
+constexpr int kPanelIndent = 3;            // pixels between frame and text
 
-QLabel* MakePanel(QWidget* parent, const char* name) {
-  auto* panel = new QLabel(parent);
+template <typename Label>
+Label* MakePanel(QWidget* parent, const char* name) {
+  auto* panel = new Label(parent);
   panel->setObjectName(QString::fromLatin1(name));
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panel->setIndent(3);
+  panel->setIndent(kPanelIndent);
   panel->setTextFormat(Qt::PlainText);
   return panel;
 }
 
+// The width a panel needs to show `text` whole.
+int PanelWidthFor(const QLabel& panel, const QString& text) {
+  return panel.fontMetrics().horizontalAdvance(text) + 2 * (panel.frameWidth() + kPanelIndent) + 2;
+}
+
 }  // namespace
+
+// A panel that keeps the whole text (text() returns it) and draws what fits.
+class ElidedPanel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  QString Shown() const { return ElidePath(text(), fontMetrics(), TextWidth()); }
+  void Refresh() {
+    const QString shown = Shown();
+    setToolTip(shown == text() ? QString() : text());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(kPanelIndent, 0, -kPanelIndent, 0);
+    style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), Shown(),
+                          foregroundRole());
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Refresh();
+  }
+
+ private:
+  int TextWidth() const { return std::max(0, contentsRect().width() - 2 * kPanelIndent); }
+};
 
 StatusPanels::StatusPanels(QWidget* parent)
     : QWidget(parent),
-      text_(MakePanel(this, "Panel1")),
-      date_(MakePanel(this, "Panel2")),
-      time_(MakePanel(this, "Panel3")),
+      text_(MakePanel<ElidedPanel>(this, "Panel1")),
+      date_(MakePanel<QLabel>(this, "Panel2")),
+      time_(MakePanel<QLabel>(this, "Panel3")),
       clock_(this) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(1, 2, 1, 1);
@@ -36,18 +76,34 @@ StatusPanels::StatusPanels(QWidget* parent)
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(text_, 1);
   for (QLabel* clock : {date_, time_}) {
-    clock->setMinimumWidth(TwipsToPixelsX(*this, kClockPanelMinWidth));
     clock->setAlignment(Qt::AlignCenter);
     layout->addWidget(clock, 0);
   }
+  // Wide enough for any date and time in this font, and never below the
+  // designed width.
+  date_->setMinimumWidth(
+      std::max(TwipsToPixelsX(*this, kClockPanelMinWidth), PanelWidthFor(*date_, QStringLiteral("0000/00/00"))));
+  time_->setMinimumWidth(
+      std::max(TwipsToPixelsX(*this, kClockPanelMinWidth), PanelWidthFor(*time_, QStringLiteral("00:00"))));
   clock_.setSingleShot(true);
   connect(&clock_, &QTimer::timeout, this, &StatusPanels::Tick);
   Tick();
 }
 
-void StatusPanels::SetText(const QString& text) { text_->setText(text); }
+void StatusPanels::SetText(const QString& text) {
+  text_->setText(text);
+  text_->Refresh();
+}
 
 QString StatusPanels::Text() const { return text_->text(); }
+
+QString StatusPanels::ShownText() const { return text_->Shown(); }
+
+int StatusPanels::MinimumWidthFor(const QString& text) const {
+  const QMargins margins = layout()->contentsMargins();
+  return margins.left() + PanelWidthFor(*text_, text) + layout()->spacing() + date_->minimumWidth() +
+         layout()->spacing() + time_->minimumWidth() + margins.right();
+}
 
 void StatusPanels::ShowDateTime(const QDateTime& now) {
   date_->setText(now.toString(QStringLiteral("yyyy/MM/dd")));
@@ -59,6 +115,20 @@ void StatusPanels::Tick() {
   ShowDateTime(now);
   // Wake just after the next full second, when the minute may have turned.
   clock_.start(1000 - now.time().msec() + 5);
+}
+
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  if (cut > 0) {
+    const QString name = path.mid(cut);  // with its separator
+    const int folderWidth = width - metrics.horizontalAdvance(name);
+    if (folderWidth > metrics.horizontalAdvance(QStringLiteral("……"))) {
+      const QString shortened = metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderWidth) + name;
+      if (metrics.horizontalAdvance(shortened) <= width) return shortened;
+    }
+  }
+  return metrics.elidedText(path, Qt::ElideMiddle, width);
 }
 
 }  // namespace mra

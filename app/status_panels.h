@@ -6,9 +6,12 @@
 #include <QTimer>
 #include <QWidget>
 
+class QFontMetrics;
 class QLabel;
 
 namespace mra {
+
+class ElidedPanel;
 
 class StatusPanels final : public QWidget {
   Q_OBJECT
@@ -16,19 +19,33 @@ class StatusPanels final : public QWidget {
  public:
   explicit StatusPanels(QWidget* parent = nullptr);
 
+  // The text panel shows `text` whole where it fits; a longer one loses its
+  // middle, and the panel's tooltip then holds the whole text.
   void SetText(const QString& text);
   QString Text() const;
+  // What the text panel shows at its present width.
+  QString ShownText() const;
 
   // Puts `now` into the date and time panels ("2024/01/05", "9:07").
   void ShowDateTime(const QDateTime& now);
 
+  // The narrowest width at which the date, the time and `text` are all
+  // shown whole.
+  int MinimumWidthFor(const QString& text) const;
+
  private:
   void Tick();
 
-  QLabel* text_;
+  ElidedPanel* text_;
   QLabel* date_;
   QLabel* time_;
   QTimer clock_;
 };
+
+// `path` shortened to `width` pixels of `metrics`: whole when it fits, else
+// the folders lose their middle so the file name stays whole
+// ("/home/user/da…/2024/sample.csv"); a file name that alone is too wide
+// loses its own middle.
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width);
 
 }  // namespace mra

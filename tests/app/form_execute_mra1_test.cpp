@@ -140,6 +140,7 @@ TEST_F(FormExecuteMRA1Test, TheFocusStartsInCombo1AndShowsThere) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
   QComboBox& combo1 = Combo("Combo1");
   EXPECT_EQ(QApplication::focusWidget(), &combo1);
+  testing::SaveScreenshot(Dialog(), "analysis-dialog-focus.png");
   const QImage focused = combo1.grab().toImage();
   Type(Dialog(), Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), &Combo("Combo2"));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -14,7 +15,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
+#include <fstream>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -33,6 +36,7 @@ using testing::Find;
 using testing::ModalWatcher;
 using testing::RecordedServices;
 using testing::TempDir;
+using testing::Utf8;
 
 // px = twips * dpi / 1440, to the nearest pixel, and back.
 int Px(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
@@ -43,6 +47,25 @@ int TableWidth(int pixels, int dpi) { return Px(Twips(pixels, dpi) - 40, dpi); }
 
 std::string ThreeVariableFile(const char* firstName = "name") {
   return CrLfLines({"sample,3", firstName, "x1", "y", "n,4", "A,1.5,2", "B,2.5,3,9", "C", "D,4,5"});
+}
+
+// More rows and columns than the table shows, so both scroll bars appear.
+std::string WideFile() {
+  std::string text = "wide,30\r\n";
+  for (int v = 1; v <= 30; ++v) {
+    text += 'v';
+    text += std::to_string(v);
+    text += "\r\n";
+  }
+  text += "n,80\r\n";
+  for (int row = 1; row <= 80; ++row) {
+    for (int v = 1; v <= 30; ++v) {
+      if (v > 1) text += ',';
+      text += std::to_string(row * v);
+    }
+    text += "\r\n";
+  }
+  return text;
 }
 
 class FormMainTest : public ::testing::Test {
@@ -148,6 +171,41 @@ TEST(StatusPanels, ShowTheDateAndTimeInJapaneseShortForms) {
   EXPECT_EQ(Find<QLabel>(panels, "Panel2")->text(), QStringLiteral("2024/12/31"));
   EXPECT_EQ(Find<QLabel>(panels, "Panel3")->text(), QStringLiteral("23:59"));
 }
+
+struct ElisionCase {
+  const char* name;
+  const char* path;
+  int widthInChars;     // the room, in widths of "0"
+  const char* keepEnd;  // shown whole at the end
+};
+
+class ElidePathTest : public ::testing::TestWithParam<ElisionCase> {};
+
+TEST_P(ElidePathTest, KeepsTheStartAndTheFileNameAndFits) {
+  const ElisionCase& c = GetParam();
+  const QFontMetrics metrics(QApplication::font());
+  const QString path = QString::fromUtf8(c.path);
+  const int width = c.widthInChars * metrics.horizontalAdvance(u'0');
+  const QString shown = ElidePath(path, metrics, width);
+  EXPECT_LE(metrics.horizontalAdvance(shown), width) << Utf8(shown);
+  EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.keepEnd))) << Utf8(shown);
+  if (metrics.horizontalAdvance(path) <= width) {
+    EXPECT_EQ(shown, path);
+  } else {
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << Utf8(shown);
+    EXPECT_EQ(shown.front(), path.front()) << Utf8(shown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElidePathTest,
+    ::testing::Values(
+        ElisionCase{"fits", "/data/sample.csv", 40, "/data/sample.csv"},
+        ElisionCase{"long_folders_posix", "/home/user/分析データ/2026年度/営業本部/月次/sample.csv", 22, "/sample.csv"},
+        ElisionCase{"long_folders_windows", "C:\\Users\\user\\Documents\\分析データ\\月次\\売上.csv", 18, "\\売上.csv"},
+        ElisionCase{"file_name_alone_too_wide", "/d/とても長い名前のデータファイルの二〇二六年度版.csv", 12, ".csv"},
+        ElisionCase{"no_separator", "最初にファイルを指定してください。", 8, "。"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(StatusPanels, WakeWithinASecondToStayCurrent) {
   StatusPanels panels;
@@ -306,25 +364,6 @@ TEST_F(FormMainTest, DroppingThreeFilesLoadsOnlyTheFirst) {
   EXPECT_TRUE(recorded_.messages.messages.empty());
 }
 
-// More rows and columns than the table shows, so both scroll bars appear.
-std::string WideFile() {
-  std::string text = "wide,30\r\n";
-  for (int v = 1; v <= 30; ++v) {
-    text += 'v';
-    text += std::to_string(v);
-    text += "\r\n";
-  }
-  text += "n,80\r\n";
-  for (int row = 1; row <= 80; ++row) {
-    for (int v = 1; v <= 30; ++v) {
-      if (v > 1) text += ',';
-      text += std::to_string(row * v);
-    }
-    text += "\r\n";
-  }
-  return text;
-}
-
 struct TablePart {
   const char* name;
   std::function<QWidget&(QTableView&)> part;
@@ -405,18 +444,87 @@ TEST_F(FormMainTest, TheTableAcceptsDragsThatCarryFilesOnly) {
   EXPECT_FALSE(withText.isAccepted());
 }
 
-TEST_F(FormMainTest, ResizingLaysTheTableOutAgainAndNeverGivesItANegativeHeight) {
+TEST_F(FormMainTest, ResizingLaysTheTableOutAgainDownToTheSmallestWindow) {
+  OpenThroughTheMenu(dir_.Write("wide.csv", WideFile()));
   window_.resize(500, 400);
   QApplication::processEvents();
   const QWidget& client = *window_.centralWidget();
   const int dx = window_.logicalDpiX();
   const int dy = window_.logicalDpiY();
   EXPECT_EQ(Table().width(), TableWidth(client.width(), dx));
-  window_.resize(500, window_.menuBar()->height() + 10);
+  // The window stops at its minimum size, where the table keeps a place of
+  // its own (the layout rule itself never gives a negative height).
+  window_.resize(1, 1);
   QApplication::processEvents();
-  ASSERT_LT(window_.centralWidget()->height(), Px(375 + 40, dy));
-  EXPECT_EQ(Table().height(), 0);
-  EXPECT_GE(Table().width(), 0);
+  EXPECT_EQ(window_.size(), window_.minimumSize());
+  const int statusPx = Find<QWidget>(window_, "StatusBar1")->height();
+  EXPECT_EQ(Table().height(), Px(Twips(client.height(), dy) - Twips(statusPx, dy) - 40, dy));
+  EXPECT_EQ(Table().width(), TableWidth(client.width(), dx));
+  // Two rows still show whole, above the horizontal scroll bar.
+  ASSERT_TRUE(Table().horizontalScrollBar()->isVisible());
+  EXPECT_LE(Table().rowViewportPosition(1) + Table().rowHeight(1), Table().viewport()->height());
+}
+
+TEST_F(FormMainTest, TheSmallestWindowShowsEveryPanelWholeWithoutOverlaps) {
+  window_.resize(1, 1);
+  QApplication::processEvents();
+  testing::SaveScreenshot(window_, "main-smallest.png");
+  const auto& status = *Find<StatusPanels>(window_, "StatusBar1");
+  EXPECT_EQ(status.ShownText(), QStringLiteral("最初にファイルを指定してください。"));
+  const QLabel& date = *Find<QLabel>(window_, "Panel2");
+  const QLabel& time = *Find<QLabel>(window_, "Panel3");
+  const QLabel& text = *Find<QLabel>(window_, "Panel1");
+  for (const QLabel* clock : {&date, &time}) {
+    EXPECT_GE(clock->contentsRect().width(), clock->fontMetrics().horizontalAdvance(clock->text()))
+        << Utf8(clock->text());
+  }
+  EXPECT_LE(text.geometry().right(), date.geometry().left());
+  EXPECT_LE(date.geometry().right(), time.geometry().left());
+  EXPECT_LE(time.geometry().right(), status.width());
+  // The three menus still fit in one line of the menu bar.
+  const QMenuBar& bar = *window_.menuBar();
+  for (const char* name : {"menuFile", "menuTool", "menuHep"}) {
+    const QRect item = bar.actionGeometry(Find<QMenu>(window_, name)->menuAction());
+    EXPECT_TRUE(bar.rect().contains(item)) << name;
+  }
+}
+
+TEST_F(FormMainTest, ALongPathLosesItsMiddleAndShowsWholeInTheTooltip) {
+  std::string folder = dir_.Path();
+  for (const char* part : {"/分析データ", "/2026年度", "/営業本部", "/首都圏エリア", "/月次集計"}) {
+    folder += part;
+    std::filesystem::create_directory(TempDir::ToPath(folder));
+  }
+  const std::string path = folder + "/店舗別売上データ.csv";
+  std::ofstream(TempDir::ToPath(path), std::ios::binary) << ThreeVariableFile();
+  OpenThroughTheMenu(path);
+  window_.resize(1, 1);
+  QApplication::processEvents();
+  testing::SaveScreenshot(window_, "main-long-path.png");
+
+  const auto& status = *Find<StatusPanels>(window_, "StatusBar1");
+  QLabel& panel = *Find<QLabel>(window_, "Panel1");
+  const QString whole = QString::fromStdString(path);
+  EXPECT_EQ(status.Text(), whole);
+  const QString shown = status.ShownText();
+  EXPECT_NE(shown, whole);
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("/店舗別売上データ.csv"))) << Utf8(shown);
+  EXPECT_TRUE(shown.startsWith(whole.left(3))) << Utf8(shown);
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << Utf8(shown);
+  EXPECT_LE(panel.fontMetrics().horizontalAdvance(shown), panel.contentsRect().width());
+
+  // Resting the pointer on the panel shows the whole path.
+  QHelpEvent help(QEvent::ToolTip, panel.rect().center(), panel.mapToGlobal(panel.rect().center()));
+  QApplication::sendEvent(&panel, &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), whole);
+  QToolTip::hideText();
+
+  // Wide enough again, the path shows whole and needs no tooltip.
+  window_.resize(2000, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(status.ShownText(), whole);
+  EXPECT_TRUE(panel.toolTip().isEmpty());
 }
 
 TEST_F(FormMainTest, MinimizingLeavesTheTableAloneAndRestoringLaysItOut) {

@@ -36,6 +36,26 @@ class FormVersionTest : public ::testing::Test {
   std::unique_ptr<FormVersion> version_;
 };
 
+TEST(FormVersionPlace, IsWhereTheSystemPlacesANewWindow) {
+  QWidget owner;
+  owner.setGeometry(300, 200, 900, 700);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  // A plain window of the same kind and size that asks for no place: the
+  // system puts it where it puts new windows.
+  QWidget plain(&owner, Qt::Dialog);
+  FormVersion version(&owner);
+  plain.resize(version.size());
+  plain.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+  const QPoint systemPlace = plain.frameGeometry().topLeft();
+  plain.close();
+  version.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&version));
+  EXPECT_EQ(version.frameGeometry().topLeft(), systemPlace);
+  EXPECT_NE(version.frameGeometry().center(), owner.frameGeometry().center());
+}
+
 TEST_F(FormVersionTest, IsAFixedDialogWithTheIcon) {
   EXPECT_EQ(version_->windowTitle(), QStringLiteral("バージョン情報"));
   EXPECT_FALSE(version_->windowIcon().isNull());

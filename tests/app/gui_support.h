@@ -139,4 +139,12 @@ inline void ChooseEntry(QComboBox& combo, int index) {
 
 inline std::string Utf8(const QString& text) { return text.toStdString(); }
 
+// Where MRA_SCREENSHOTS names a folder, draws `widget` into a PNG file there,
+// for a person to look at; otherwise does nothing.
+inline void SaveScreenshot(QWidget& widget, const char* name) {
+  const QString folder = qEnvironmentVariable("MRA_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  EXPECT_TRUE(widget.grab().save(folder + u'/' + QString::fromLatin1(name))) << name;
+}
+
 }  // namespace mra::testing

@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "input/data_set.h"
 #include "input/loader.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/window_placement.h"
 #include "report/report_file.h"
 #include "support/recorders.h"
 
@@ -113,6 +115,23 @@ TEST(ProgramFolder, HoldsThisTestProgram) {
 #endif
   EXPECT_NE(dir.back(), NativeSeparator());
   EXPECT_TRUE(fs::is_regular_file(PathOf(dir) / program)) << dir;
+}
+
+// Windows: the system's default place of a new window, inside the work area.
+// Elsewhere: none, the window manager decides.
+TEST(SystemWindowOrigin, IsTheDefaultPlaceOnWindowsOnly) {
+  const std::optional<WindowOrigin> first = SystemWindowOrigin(400, 150);
+#ifdef _WIN32
+  ASSERT_TRUE(first.has_value());
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_GE(first->x, work.left);
+  EXPECT_GE(first->y, work.top);
+  EXPECT_LT(first->x, work.right);
+  EXPECT_LT(first->y, work.bottom);
+#else
+  EXPECT_FALSE(first.has_value());
+#endif
 }
 
 // Bytes that code page 932 leaves undefined. Windows' own tables still decode
