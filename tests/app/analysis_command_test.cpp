@@ -143,7 +143,7 @@ TEST_F(AnalysisCommandTest, EndToEndWithTheBundledSample) {
   ASSERT_EQ(data_.m_sampleCount, 20);
   const std::string report = dir_.File("report.csv");
   // 売上高 explained by 広告費, 売場面積 and 従業員数, the stores named by 店舗.
-  EXPECT_TRUE(RunCommand(Choose(1, 0, {2, 3, 4}, report)));
+  EXPECT_TRUE(RunCommand(Choose(0, 4, {1, 2, 3}, report)));
   EXPECT_EQ(outcome_, RunOutcome::Complete);
 
   EXPECT_TRUE(recorded_.messages.messages.empty());
@@ -265,7 +265,7 @@ TEST_F(AnalysisCommandTest, TheResultsOfTheBundledSampleNameVariablesAndSamples)
   const std::string copy = dir_.File("sample.csv");
   std::filesystem::copy_file(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv", copy);
   Open(copy);
-  ASSERT_TRUE(RunCommand(Choose(1, 0, {2, 3, 4}, dir_.File("report.csv"))));
+  ASSERT_TRUE(RunCommand(Choose(0, 4, {1, 2, 3}, dir_.File("report.csv"))));
   ASSERT_TRUE(ResultsShown(window_));
   EXPECT_EQ(ResultsCell(window_, "tableCoefficients", 0, 0), QString::fromUtf8("広告費"));
   EXPECT_EQ(ResultsCell(window_, "tableCoefficients", 3, 0), QString::fromUtf8("定数"));
@@ -274,6 +274,24 @@ TEST_F(AnalysisCommandTest, TheResultsOfTheBundledSampleNameVariablesAndSamples)
   EXPECT_EQ(samples->rowCount(), 20);
   EXPECT_EQ(ResultsCell(window_, "tableSamples", 0, 1), QString::fromUtf8("新宿店"));
   EXPECT_EQ(ResultsCell(window_, "tableSamples", 0, 2), QStringLiteral("1520"));
+}
+
+// A first-time user who leaves the proposed dependent variable as it is and
+// ticks the other numbers gets a complete report.
+TEST_F(AnalysisCommandTest, TheBundledSampleLeadsFromTheDefaultsToACompleteReport) {
+  const std::string copy = dir_.File("sample.csv");
+  std::filesystem::copy_file(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv", copy);
+  Open(copy);
+  const std::string report = dir_.File("report.csv");
+  std::optional<QString> proposed;
+  EXPECT_TRUE(RunCommand([&](QWidget* dialog) {
+    proposed = Find<QComboBox>(*dialog, "Combo1")->currentText();
+    Choose(0, -1, {1, 2, 3}, report)(dialog);
+  }));
+  EXPECT_EQ(proposed, QStringLiteral("売上高"));
+  EXPECT_EQ(outcome_, RunOutcome::Complete);
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+  EXPECT_EQ(recorded_.opener.opened, std::vector<std::string>{report});
 }
 
 }  // namespace
