@@ -122,6 +122,12 @@ TEST(ProgramFolder, HoldsThisTestProgram) {
 TEST(SystemWindowOrigin, IsTheDefaultPlaceOnWindowsOnly) {
   const std::optional<WindowOrigin> first = SystemWindowOrigin(400, 150);
 #ifdef _WIN32
+  if (!first) {
+    // Wine without a display creates no windows at all; Windows always does.
+    HWND any = CreateWindowExW(0, L"BUTTON", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (any == nullptr) GTEST_SKIP() << "this system creates no windows (Wine without a display?)";
+    DestroyWindow(any);
+  }
   ASSERT_TRUE(first.has_value());
   RECT work{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
