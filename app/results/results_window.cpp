@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -108,6 +109,9 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   buttons->addStretch();
   QPushButton* close = Button("cmdClose", "閉じる", this);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
+  // Esc closes the window, as it closes the program's dialogs.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   buttons->addWidget(close);
   layout->addLayout(buttons);
 

@@ -322,5 +322,15 @@ TEST_F(ResultsWindowTest, AFailedSaveSaysSo) {
   EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
 }
 
+TEST_F(ResultsWindowTest, EscapeAndTheCloseButtonCloseIt) {
+  QTest::keyClick(&window_, Qt::Key_Escape);
+  EXPECT_FALSE(window_.isVisible());
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  QTest::mouseClick(Find<QPushButton>(window_, "cmdClose"), Qt::LeftButton);
+  EXPECT_FALSE(window_.isVisible());
+  EXPECT_TRUE(window_.HasSummary());  // closing keeps the run for the next showing
+}
+
 }  // namespace
 }  // namespace mra
