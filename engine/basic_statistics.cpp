@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/join.h"
 #include "engine/messages.h"
 #include "engine/parallel.h"
 #include "engine/stage_failure.h"
-#include "engine/vector_clones.h"
 #include "report/number_text.h"
 #include "report/spreadsheet_text.h"
 
@@ -19,83 +19,236 @@ namespace {
 
 // Below this many multiply-adds the threads cost more than they save.
 constexpr double kParallelWork = 2e6;
+// The deviations of a block of samples are computed once from whole rows of
+// x (which the processor reads fastest) and stored twice, in strips as wide
+// as a tile's rows and as a tile's columns, each strip sample after sample:
+// a tile then reads its operands as two streams. The threads share a block,
+// which stays in the shared cache; a piece passes over it in panels short
+// enough for the piece's strips to stay in the core's own cache.
+constexpr double kBlockBytes = 6.0 * 1024 * 1024;
+constexpr double kPanelBytes = 256.0 * 1024;
+constexpr int kMinBlock = 32;
+constexpr int kMaxBlock = 2048;
+// Samples whose deviations one piece of work computes.
+constexpr int kDeviationRows = 32;
+// Bounds of a piece's side, in variables.
+constexpr double kMinSide = 24;
+constexpr double kMaxSide = 96;
 
-// One thread's share of step 2: the rows first..last of the upper triangle of
-// cov, with the running sums of their means and their extremes. Kept in
-// buffers of its own so that no two threads write the same cache line.
-struct RowBlock {
-  int first = 0;
-  int last = 0;
-  std::vector<double> sums;  // cov(v, v..n) for v = first..last, packed
-  std::vector<double> deviationSums, minimum, maximum;
+// Doubles starting on a cache line, filled with zeros.
+class AlignedBuffer {
+ public:
+  AlignedBuffer() = default;
+  explicit AlignedBuffer(std::size_t count) : storage_(count + 8, 0.0) {
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    offset_ = ((64 - address % 64) % 64) / sizeof(double);
+  }
+  double* data() { return storage_.data() + offset_; }
+  const double* data() const { return storage_.data() + offset_; }
+
+ private:
+  std::vector<double> storage_;
+  std::size_t offset_ = 0;
 };
 
-inline void AccumulateRow(double* __restrict sums, const double* __restrict deviations, double d, int count) {
-  // The same operations as (x(s, w) - shift(w)) * d + cov(v, w), one cell
-  // after the other; vectorizing it changes no rounding.
-  for (int k = 0; k < count; ++k) sums[k] = deviations[k] * d + sums[k];
+// A rectangle of the cross-product matrix with its running sums: the
+// variables firstRow+1 .. firstRow+rows against firstColumn+1 ..
+// firstColumn+cols (the last ones may lie past n and only pad). Only cells
+// with the column at or after the row are kept.
+struct Piece {
+  int firstRow = 0;
+  int rows = 0;
+  int firstColumn = 0;
+  int cols = 0;
+  AlignedBuffer sums;  // rows x cols
+};
+
+int RoundUp(int value, int step) { return (value + step - 1) / step * step; }
+
+int RoundedSide(double side, int tile) {
+  const int tiles = std::max(1, static_cast<int>(std::lround(side / tile)));
+  return tiles * tile;
 }
 
-MRA_VECTOR_CLONES void Accumulate(const AnalysisWorkspace& ws, int n, int sampleCount, RowBlock& block) {
-  const int rows = block.last - block.first + 1;
-  std::size_t cells = 0;
-  for (int v = block.first; v <= block.last; ++v) cells += static_cast<std::size_t>(n - v + 1);
-  block.sums.assign(cells, 0.0);
-  block.deviationSums.assign(rows, 0.0);
-  block.minimum.resize(rows);
-  block.maximum.resize(rows);
-  for (int v = block.first; v <= block.last; ++v) {
-    block.minimum[v - block.first] = ws.x(1, v);
-    block.maximum[v - block.first] = ws.x(1, v);
+// Pieces of about the same size, several for each thread, so that a thread
+// held up by other programs delays the whole by little.
+std::vector<Piece> LayOutPieces(int n, std::size_t threads, const kernels::KernelSet& k) {
+  const double cells = 0.5 * n * (n + 1.0);
+  double side = threads <= 1 ? kMaxSide : std::sqrt(cells / (8.0 * static_cast<double>(threads)));
+  side = std::clamp(side, kMinSide, kMaxSide);
+  const int rows = RoundedSide(side, k.tileRows);
+  const int cols = RoundedSide(side, k.tileCols);
+  std::vector<Piece> pieces;
+  for (int i0 = 0; i0 < n; i0 += rows) {
+    for (int j0 = 0; j0 < n; j0 += cols) {
+      if (j0 + cols - 1 < i0) continue;  // wholly below the diagonal
+      Piece piece;
+      piece.firstRow = i0;
+      piece.rows = std::min(rows, RoundUp(n - i0, k.tileRows));
+      piece.firstColumn = j0;
+      piece.cols = std::min(cols, RoundUp(n - j0, k.tileCols));
+      piece.sums = AlignedBuffer(static_cast<std::size_t>(piece.rows) * static_cast<std::size_t>(piece.cols));
+      pieces.push_back(std::move(piece));
+    }
   }
+  return pieces;
+}
 
-  // Deviations of the current sample from sample 1 for the columns first..n.
-  std::vector<double> deviations(static_cast<std::size_t>(n - block.first + 1));
-  const double* shift = ws.shift.data() + block.first;
-  for (int s = 2; s <= sampleCount; ++s) {
-    const double* row = ws.x.Row(s) + block.first;
-    for (int k = 0; k <= n - block.first; ++k) deviations[k] = row[k] - shift[k];
-    double* sums = block.sums.data();
-    for (int v = block.first; v <= block.last; ++v) {
-      const int i = v - block.first;
-      const double a = row[i];
-      const double d = deviations[i];
-      block.deviationSums[i] = d + block.deviationSums[i];
-      if (block.maximum[i] < a) block.maximum[i] = a;
-      if (block.minimum[i] > a) block.minimum[i] = a;
-      const int count = n - v + 1;
-      AccumulateRow(sums, deviations.data() + i, d, count);
-      sums += count;
+// One block of samples: the deviations in both kinds of strips, and the
+// extremes of each run of kDeviationRows samples.
+struct Block {
+  AlignedBuffer rowStrips;               // [strip of tileRows variables][sample][tileRows]
+  AlignedBuffer colStrips;               // [strip of tileCols variables][sample][tileCols]
+  std::vector<double> maximum, minimum;  // [run][variable]
+};
+
+// Adds the samples 0..count-1 of the block, in order, to every cell of the piece.
+void AccumulatePiece(const Block& block, int size, int count, int panel, const kernels::KernelSet& k, Piece& piece) {
+  const auto cols = static_cast<std::size_t>(piece.cols);
+  const auto R = static_cast<std::size_t>(k.tileRows);
+  const auto C = static_cast<std::size_t>(k.tileCols);
+  const auto B = static_cast<std::size_t>(size);
+  for (int t0 = 0; t0 < count; t0 += panel) {
+    const auto samples = static_cast<std::size_t>(std::min(panel, count - t0));
+    const auto t = static_cast<std::size_t>(t0);
+    for (int ti = 0; ti < piece.rows; ti += k.tileRows) {
+      const int firstRowVar = piece.firstRow + ti;
+      const double* dv = block.rowStrips.data() + static_cast<std::size_t>(firstRowVar) * B + t * R;
+      for (int tj = 0; tj < piece.cols; tj += k.tileCols) {
+        const int firstColVar = piece.firstColumn + tj;
+        if (firstColVar + k.tileCols - 1 < firstRowVar) continue;  // wholly below the diagonal
+        const double* dw = block.colStrips.data() + static_cast<std::size_t>(firstColVar) * B + t * C;
+        double* sums = piece.sums.data() + static_cast<std::size_t>(ti) * cols + static_cast<std::size_t>(tj);
+        k.tileSums(dv, R, dw, C, samples, sums, cols);
+      }
     }
   }
 }
 
-// Splits the rows 1..n into `parts` runs of consecutive rows holding about the
-// same number of cells of the upper triangle.
-std::vector<RowBlock> SplitRows(int n, std::size_t parts) {
-  const double total = 0.5 * n * (n + 1.0);
-  std::vector<RowBlock> blocks;
-  int first = 1;
-  double done = 0;
-  for (int v = 1; v <= n; ++v) {
-    done += n - v + 1;
-    const double target = total * static_cast<double>(blocks.size() + 1) / static_cast<double>(parts);
-    if (done >= target || v == n) {
-      RowBlock b;
-      b.first = first;
-      b.last = v;
-      blocks.push_back(std::move(b));
-      first = v + 1;
+void StoreSums(AnalysisWorkspace& ws, int n, const Piece& piece) {
+  const auto cols = static_cast<std::size_t>(piece.cols);
+  for (int i = 0; i < piece.rows && piece.firstRow + i < n; ++i) {
+    const int v = piece.firstRow + i + 1;
+    const double* sums = piece.sums.data() + static_cast<std::size_t>(i) * cols;
+    for (int j = 0; j < piece.cols && piece.firstColumn + j < n; ++j) {
+      const int w = piece.firstColumn + j + 1;
+      if (w >= v) ws.cov(v, w) = sums[j];
     }
   }
-  return blocks;
+}
+
+// Step 2 over the samples 2..N: the sums of deviations (kept in mean), the
+// extremes, and the sums of products of deviations (kept in cov), each cell
+// and column in sample order.
+void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& options, bool parallel) {
+  const kernels::KernelSet& k = *options.kernels;
+  const int R = k.tileRows;
+  const int C = k.tileCols;
+  std::vector<Piece> pieces = LayOutPieces(n, parallel ? options.threads : 1, k);
+  ThreadTeam team(parallel ? std::min(std::max<std::size_t>(options.threads, 1), pieces.size()) : 1);
+  // Strips reach past n to whole tiles; their deviations there are 0.
+  const int rowSpan = RoundUp(n, R);
+  const int colSpan = RoundUp(n, C);
+  const int size =
+      std::clamp(static_cast<int>(kBlockBytes / (8.0 * (rowSpan + colSpan))) / kDeviationRows * kDeviationRows,
+                 kMinBlock, kMaxBlock);
+  int side = 0;
+  for (const Piece& piece : pieces) side = std::max(side, piece.rows + piece.cols);
+  const int panel = std::clamp(static_cast<int>(kPanelBytes / (8.0 * side)), kMinBlock, size);
+  const auto B = static_cast<std::size_t>(size);
+  const auto runs = static_cast<std::size_t>(size / kDeviationRows);
+  const auto variables = static_cast<std::size_t>(n);
+  const int momentPieces = colSpan / C;
+  const double* shift = ws.shift.data() + 1;
+  const int blocks = (N - 1 + size - 1) / size;
+  auto first = [&](int b) { return 2 + b * size; };
+  auto count = [&](int b) { return std::min(size, N - first(b) + 1); };
+
+  // Two blocks: while the tiles pass over one, the next is filled.
+  Block buffers[2];
+  for (Block& block : buffers) {
+    block.rowStrips = AlignedBuffer(B * static_cast<std::size_t>(rowSpan));
+    block.colStrips = AlignedBuffer(B * static_cast<std::size_t>(colSpan));
+    block.maximum.resize(runs * variables);
+    block.minimum.resize(runs * variables);
+  }
+
+  auto fill = [&](int b, std::size_t run) {
+    Block& block = buffers[b % 2];
+    const int from = static_cast<int>(run) * kDeviationRows;
+    const int to = std::min(count(b), from + kDeviationRows);
+    double* maximum = block.maximum.data() + run * variables;
+    double* minimum = block.minimum.data() + run * variables;
+    for (int t = from; t < to; ++t) {
+      const double* a = ws.x.Row(static_cast<std::size_t>(first(b) + t)) + 1;
+      const auto ts = static_cast<std::size_t>(t);
+      for (int j0 = 0; j0 < rowSpan; j0 += R) {
+        double* d = block.rowStrips.data() + static_cast<std::size_t>(j0) * B + ts * static_cast<std::size_t>(R);
+        for (int i = 0; i < R; ++i) d[i] = j0 + i < n ? a[j0 + i] - shift[j0 + i] : 0.0;
+      }
+      for (int j0 = 0; j0 < colSpan; j0 += C) {
+        double* d = block.colStrips.data() + static_cast<std::size_t>(j0) * B + ts * static_cast<std::size_t>(C);
+        for (int i = 0; i < C; ++i) d[i] = j0 + i < n ? a[j0 + i] - shift[j0 + i] : 0.0;
+      }
+      // The extremes of the run keep the first of equal values, as the
+      // plain comparisons over all samples do; so does their merge below.
+      if (t == from) {
+        for (int j = 0; j < n; ++j) maximum[j] = minimum[j] = a[j];
+      } else {
+        for (int j = 0; j < n; ++j) {
+          maximum[j] = maximum[j] < a[j] ? a[j] : maximum[j];
+          minimum[j] = minimum[j] > a[j] ? a[j] : minimum[j];
+        }
+      }
+    }
+  };
+  // The sums of deviations and the extremes of the variables j0+1 .. j0+C.
+  auto moments = [&](int b, std::size_t piece) {
+    const Block& block = buffers[b % 2];
+    const int j0 = static_cast<int>(piece) * C;
+    const int valid = std::min(C, n - j0);
+    double* sums = ws.mean.data() + 1 + j0;
+    const double* d = block.colStrips.data() + static_cast<std::size_t>(j0) * B;
+    for (int t = 0; t < count(b); ++t, d += C) {
+      for (int i = 0; i < valid; ++i) sums[i] = d[i] + sums[i];
+    }
+    double* maximum = ws.maximum.data() + 1 + j0;
+    double* minimum = ws.minimum.data() + 1 + j0;
+    const int used = (count(b) + kDeviationRows - 1) / kDeviationRows;
+    for (int run = 0; run < used; ++run) {
+      const double* runMaximum = block.maximum.data() + static_cast<std::size_t>(run) * variables + j0;
+      const double* runMinimum = block.minimum.data() + static_cast<std::size_t>(run) * variables + j0;
+      for (int i = 0; i < valid; ++i) {
+        maximum[i] = maximum[i] < runMaximum[i] ? runMaximum[i] : maximum[i];
+        minimum[i] = minimum[i] > runMinimum[i] ? runMinimum[i] : minimum[i];
+      }
+    }
+  };
+
+  auto runsOf = [&](int b) { return static_cast<std::size_t>((count(b) + kDeviationRows - 1) / kDeviationRows); };
+  team.Run(runsOf(0), [&](std::size_t run) { fill(0, run); });
+  for (int b = 0; b < blocks; ++b) {
+    const std::size_t next = b + 1 < blocks ? runsOf(b + 1) : 0;
+    const std::size_t tiles = pieces.size();
+    const auto sums = static_cast<std::size_t>(momentPieces);
+    team.Run(tiles + sums + next, [&](std::size_t i) {
+      if (i < tiles) {
+        AccumulatePiece(buffers[b % 2], size, count(b), panel, k, pieces[i]);
+      } else if (i < tiles + sums) {
+        moments(b, i - tiles);
+      } else {
+        fill(b + 1, i - tiles - sums);
+      }
+    });
+  }
+  team.Run(pieces.size(), [&](std::size_t i) { StoreSums(ws, n, pieces[i]); });
 }
 
 bool Finite(double value) { return std::isfinite(value); }
 
 }  // namespace
 
-void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount) {
+void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount, const ComputeOptions& options) {
   const int n = ws.modelVarCount;
   const int N = sampleCount;
   if (N < 2) throw StageFailure(TooFewSamplesMessage(N));
@@ -105,24 +258,10 @@ void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount) {
     ws.mean[v] = 0;
     ws.maximum[v] = ws.x(1, v);
     ws.minimum[v] = ws.x(1, v);
-    for (int w = v; w <= n; ++w) ws.cov(v, w) = 0;
   }
 
   const double work = 0.5 * n * (n + 1.0) * (N - 1);
-  const std::size_t parts =
-      work < kParallelWork ? 1 : std::min<std::size_t>(HardwareThreads(), static_cast<std::size_t>(n));
-  std::vector<RowBlock> blocks = SplitRows(n, parts);
-  RunPieces(blocks.size(), blocks.size(), [&](std::size_t i) { Accumulate(ws, n, N, blocks[i]); });
-  for (const RowBlock& b : blocks) {
-    const double* sums = b.sums.data();
-    for (int v = b.first; v <= b.last; ++v) {
-      const int i = v - b.first;
-      ws.mean[v] = b.deviationSums[i];
-      ws.minimum[v] = b.minimum[i];
-      ws.maximum[v] = b.maximum[i];
-      for (int w = v; w <= n; ++w) ws.cov(v, w) = *sums++;
-    }
-  }
+  AccumulateSums(ws, n, N, options, work >= kParallelWork);
 
   const double count = N;
   const double degrees = N - 1;

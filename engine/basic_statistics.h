@@ -5,15 +5,18 @@
 #include <cstdint>
 
 #include "analysis/workspace.h"
+#include "engine/compute_options.h"
 #include "report/report_file.h"
 
 namespace mra {
 
 // Fills shift, mean, variance, stdDev, minimum, maximum, cov and corr from
-// x(1..N, 1..n). The sums run over deviations from sample 1 in sample order;
-// independent cells are computed on several threads when the work is large,
-// which changes no bit of the results. Raises StageFailure for N < 2.
-void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount);
+// x(1..N, 1..n). The sums run over deviations from sample 1 in sample order,
+// every cell on its own; tiles of cells are computed together in registers
+// and on several threads when the work is large, which changes no bit of the
+// results. Raises StageFailure for N < 2.
+void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount,
+                            const ComputeOptions& options = ComputeOptions());
 
 // Raises StageFailure, naming the variable, when a model variable's variance
 // is not positive or any statistic is not a finite number: the later stages

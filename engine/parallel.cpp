@@ -1,52 +1,96 @@
 #include "engine/parallel.h"
 
-#include <atomic>
-#include <exception>
-#include <mutex>
+#include <new>
 #include <system_error>
-#include <thread>
-#include <vector>
+
+#include "platform/processors.h"
 
 namespace mra {
 
-std::size_t HardwareThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
+std::size_t HardwareThreads() { return platform::UsableProcessorCount(); }
+
+ThreadTeam::ThreadTeam(std::size_t threads) {
+  if (threads <= 1) return;
+  try {
+    helpers_.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) helpers_.emplace_back([this] { Help(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than wanted: the ones running share the work.
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+ThreadTeam::~ThreadTeam() {
+  {
+    const std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& h : helpers_) h.join();
+}
+
+// Takes pieces until none is left; called with the mutex held, and releases
+// it while a piece runs.
+void ThreadTeam::Drain() {
+  std::unique_lock lock(mutex_, std::adopt_lock);
+  while (next_ < count_) {
+    const std::size_t i = next_++;
+    lock.unlock();
+    try {
+      (*work_)(i);
+      lock.lock();
+    } catch (...) {
+      lock.lock();
+      if (!failure_) failure_ = std::current_exception();
+      next_ = count_;  // stop handing out pieces
+    }
+  }
+  lock.release();
+}
+
+void ThreadTeam::Help() {
+  std::size_t seen = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+    if (quit_) return;
+    seen = round_;
+    lock.release();
+    Drain();
+    lock = std::unique_lock(mutex_, std::adopt_lock);
+    if (--pending_ == 0) done_.notify_one();
+  }
+}
+
+void ThreadTeam::Run(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (helpers_.empty() || count <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  work_ = &work;
+  count_ = count;
+  next_ = 0;
+  failure_ = nullptr;
+  pending_ = helpers_.size();
+  ++round_;
+  wake_.notify_all();
+  lock.release();
+  Drain();
+  lock = std::unique_lock(mutex_, std::adopt_lock);
+  // Every helper checks in once per round, so none can miss the next one.
+  done_.wait(lock, [&] { return pending_ == 0; });
+  work_ = nullptr;
+  if (failure_) {
+    std::exception_ptr failure = failure_;
+    failure_ = nullptr;
+    std::rethrow_exception(failure);
+  }
 }
 
 void RunPieces(std::size_t count, std::size_t maxThreads, const std::function<void(std::size_t)>& work) {
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureMutex;
-  auto drain = [&] {
-    for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= count) return;
-      try {
-        work(i);
-      } catch (...) {
-        const std::lock_guard lock(failureMutex);
-        if (!failure) failure = std::current_exception();
-        next.store(count);  // stop handing out pieces
-        return;
-      }
-    }
-  };
-
-  std::vector<std::thread> helpers;
-  const std::size_t wanted = (maxThreads < count ? maxThreads : count);
-  if (wanted > 1) {
-    try {
-      helpers.reserve(wanted - 1);
-      for (std::size_t t = 1; t < wanted; ++t) helpers.emplace_back(drain);
-    } catch (const std::system_error&) {
-      // Fewer threads than wanted: the ones running and this one share the rest.
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  drain();
-  for (auto& h : helpers) h.join();
-  if (failure) std::rethrow_exception(failure);
+  ThreadTeam team(maxThreads < count ? maxThreads : count);
+  team.Run(count, work);
 }
 
 }  // namespace mra

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +12,11 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "platform/utf8.h"
 
 namespace mra::platform {
@@ -172,5 +177,18 @@ std::string ProgramDirectory() {
 }
 
 char NativeSeparator() { return '/'; }
+
+std::size_t UsableProcessorCount() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<std::size_t>(count);
+  }
+#endif
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
+}
 
 }  // namespace mra::platform

@@ -8,11 +8,15 @@
 // After windows.h:
 #include <io.h>
 
+#include <bit>
+#include <cstdint>
 #include <cwchar>
 #include <string>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "platform/utf8.h"
 
 namespace mra::platform {
@@ -154,5 +158,17 @@ std::string ProgramDirectory() {
 }
 
 char NativeSeparator() { return '\\'; }
+
+std::size_t UsableProcessorCount() {
+  // The mask covers the process's processor group, which is where its
+  // threads start.
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(process)));
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
+}
 
 }  // namespace mra::platform

@@ -14,6 +14,7 @@
 #include "analysis/run.h"
 #include "analysis/summary.h"
 #include "engine/basic_statistics.h"
+#include "engine/compute_options.h"
 #include "input/loader.h"
 
 namespace {
@@ -109,13 +110,33 @@ void BM_ExtractModelData(benchmark::State& state) {
   }
 }
 
+// Arguments: explanatory variables, the build of the kernels (0 portable,
+// then the wider ones this processor has), threads (0: all usable).
+mra::ComputeOptions Options(const benchmark::State& state) {
+  mra::ComputeOptions options;
+  options.kernels = mra::kernels::RunnableKernelSets().at(static_cast<std::size_t>(state.range(1)));
+  if (state.range(2) > 0) options.threads = static_cast<std::size_t>(state.range(2));
+  return options;
+}
+
+void KernelArguments(benchmark::internal::Benchmark* b) {
+  const auto kernels = static_cast<std::int64_t>(mra::kernels::RunnableKernelSets().size());
+  for (std::int64_t p : {20, 200}) {
+    for (std::int64_t k = 0; k < kernels; ++k) {
+      for (std::int64_t threads : {1, 0}) b->Args({p, k, threads});
+    }
+  }
+}
+
 void BM_ComputeBasicStatistics(benchmark::State& state) {
   const mra::DataSet& data = Loaded(static_cast<int>(state.range(0)));
+  const mra::ComputeOptions options = Options(state);
+  state.SetLabel(options.kernels->name);
   mra::AnalysisWorkspace ws;
   mra::ExtractModelData(data, ws);
   mra::AllocateWorkspace(ws);
   for (auto _ : state) {
-    mra::ComputeBasicStatistics(ws, data.m_sampleCount);
+    mra::ComputeBasicStatistics(ws, data.m_sampleCount, options);
     benchmark::DoNotOptimize(ws.cov.Row(1));
   }
 }
@@ -138,7 +159,7 @@ void BM_ComputeRunSummary(benchmark::State& state) {
 
 BENCHMARK(BM_RunAnalysis)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExtractModelData)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ComputeBasicStatistics)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeBasicStatistics)->Apply(KernelArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeRunSummary)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
