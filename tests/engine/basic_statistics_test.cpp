@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/compute_options.h"
+#include "engine/kernels/kernels.h"
 #include "engine/stage_failure.h"
 #include "testing_report.h"
 
@@ -165,6 +169,98 @@ TEST(ComputeBasicStatistics, LargeModelMatchesSerialReferenceBitForBit) {
     }
   }
 }
+
+// Every build of the kernels, on one thread and on several, against the
+// transcription. The sizes leave partial tiles, several pieces, several
+// panels of a piece and several blocks of samples; a build this processor
+// cannot run is skipped.
+struct KernelCase {
+  std::string name;
+  std::string kernels;  // KernelSet::name
+  int n;
+  int N;
+  std::size_t threads;
+};
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+
+class SumsKernel : public ::testing::TestWithParam<KernelCase> {};
+
+TEST_P(SumsKernel, MatchesSerialReferenceBitForBit) {
+  const KernelCase& c = GetParam();
+  ComputeOptions options;
+  options.threads = c.threads;
+  options.kernels = nullptr;
+  for (const kernels::KernelSet* k : kernels::RunnableKernelSets()) {
+    if (k->name == c.kernels) options.kernels = k;
+  }
+  if (options.kernels == nullptr) GTEST_SKIP() << "this processor cannot run the " << c.kernels << " kernels";
+
+  std::mt19937_64 random(static_cast<std::uint64_t>(c.n * 7919 + c.N));
+  std::uniform_real_distribution<double> value(-1000, 1000);
+  std::vector<std::vector<double>> columns(c.n, std::vector<double>(c.N));
+  for (auto& column : columns) {
+    for (double& x : column) x = value(random) / 7;
+  }
+  // Zeros of both signs compare equal: the first one met is the extreme,
+  // also when the samples are taken in runs (here far apart).
+  std::vector<double>& positive = columns[c.n - 1];
+  std::vector<double>& negative = columns[0];
+  for (int s = 0; s < c.N; ++s) {
+    positive[s] = std::fabs(positive[s]) + 1;
+    negative[s] = -std::fabs(negative[s]) - 1;
+  }
+  positive[1] = negative[2] = -0.0;
+  positive[c.N - 1] = negative[c.N - 1] = 0.0;
+  AnalysisWorkspace ws = ModelWorkspace(std::vector<std::string>(c.n, "v"), columns);
+  ComputeBasicStatistics(ws, static_cast<std::int16_t>(c.N), options);
+
+  std::vector<double> mean;
+  Matrix cov, corr;
+  SerialReference(ws, c.N, mean, cov, corr);
+  for (int v = 1; v <= c.n; ++v) {
+    double minimum = ws.x(1, v);
+    double maximum = ws.x(1, v);
+    for (int s = 2; s <= c.N; ++s) {
+      if (maximum < ws.x(s, v)) maximum = ws.x(s, v);
+      if (minimum > ws.x(s, v)) minimum = ws.x(s, v);
+    }
+    ASSERT_EQ(std::signbit(ws.minimum[v]), std::signbit(minimum)) << v;
+    ASSERT_EQ(std::signbit(ws.maximum[v]), std::signbit(maximum)) << v;
+    ASSERT_EQ(ws.minimum[v], minimum) << v;
+    ASSERT_EQ(ws.maximum[v], maximum) << v;
+    ASSERT_EQ(ws.mean[v], mean[v]) << v;
+    for (int w = 1; w <= c.n; ++w) {
+      ASSERT_EQ(ws.cov(v, w), cov(v, w)) << v << "," << w;
+      ASSERT_EQ(ws.corr(v, w), corr(v, w)) << v << "," << w;
+    }
+  }
+}
+
+std::vector<KernelCase> KernelCases() {
+  struct Size {
+    const char* name;
+    int n;
+    int N;
+  };
+  const Size sizes[] = {{"two_variables", 2, 5}, {"partial_tiles", 37, 3001}, {"many_pieces", 131, 2500}};
+  std::vector<KernelCase> cases;
+  for (const char* k : {"portable", "AVX2", "AVX-512"}) {
+    for (const Size& size : sizes) {
+      for (std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+        std::string name = std::string(k) + "_" + size.name + "_" + std::to_string(threads) + "_threads";
+        for (char& ch : name) {
+          if (ch == '-') ch = '_';
+        }
+        cases.push_back({name, k, size.n, size.N, threads});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SumsKernel, ::testing::ValuesIn(KernelCases()),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) { return info.param.name; });
 
 TEST(WriteBasicStatistics, ListsLowerTrianglesWithAllColumnLabels) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 4, 8}, {1, 0, 1, 3}, {5, 3, 2, 2}});
