@@ -25,8 +25,7 @@ bool Finite(double v) { return std::isfinite(v); }
 }  // namespace
 
 void SweepAndReport(AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report) {
-  const int p = ws.explCount;
-  for (int s = 1; s <= p; ++s) SweepPivot(ws, ws.order[s], report);
+  SweepPivots(ws, 1, ws.explCount, report);
   WriteRegressionResults(ws, sampleCount, report);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// One sweep step of the correlation matrix on an explanatory variable.
+// Sweep steps of the correlation matrix on explanatory variables.
 
 #include <cstdint>
 
 #include "analysis/workspace.h"
+#include "engine/compute_options.h"
 #include "report/report_file.h"
 
 namespace mra {
@@ -24,5 +25,13 @@ inline constexpr double kCollinearPivot = 1e-12;
 // explanatory variables swept before it, before corr is changed in the first
 // case; the warning block, when there is one, has been written by then.
 void SweepPivot(AnalysisWorkspace& ws, std::int16_t k, ReportFile& report);
+
+// Sweeps on order(firstSlot), then order(firstSlot + 1) .. order(lastSlot),
+// as SweepPivot on each in turn would, to the same bits, warnings and
+// failures. The pivots are taken in blocks: every row gets all pivots of a
+// block while it is in the core's cache, and the rows are shared among
+// threads.
+void SweepPivots(AnalysisWorkspace& ws, int firstSlot, int lastSlot, ReportFile& report,
+                 const ComputeOptions& options = ComputeOptions());
 
 }  // namespace mra

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/basic_statistics.h"
+#include "engine/compute_options.h"
+#include "engine/kernels/kernels.h"
 #include "engine/model_section.h"
 #include "engine/stage_failure.h"
 #include "testing_report.h"
@@ -204,6 +208,172 @@ TEST_F(SweepTest, LargeModelMatchesReferenceBitForBit) {
     for (int c = 1; c <= n; ++c) ASSERT_EQ(ws.corr(r, c), reference(r, c)) << r << "," << c;
   }
 }
+
+// Every build of the kernels, one and several threads: all pivots swept in
+// blocks give the bits of one step after the other. 260 variables make the
+// rows of a block worth sharing among threads; 41 leave a partial block.
+struct BlockedCase {
+  std::string name;
+  std::string kernels;  // KernelSet::name
+  int n;
+  std::size_t threads;
+};
+
+void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.name; }
+
+class SweepPivotsBuild : public ::testing::TestWithParam<BlockedCase> {};
+
+TEST_P(SweepPivotsBuild, MatchesOneStepAfterTheOtherBitForBit) {
+  const BlockedCase& c = GetParam();
+  ComputeOptions options;
+  options.threads = c.threads;
+  options.kernels = nullptr;
+  for (const kernels::KernelSet* k : kernels::RunnableKernelSets()) {
+    if (k->name == c.kernels) options.kernels = k;
+  }
+  if (options.kernels == nullptr) GTEST_SKIP() << "this processor cannot run the " << c.kernels << " kernels";
+
+  std::mt19937_64 random(static_cast<std::uint64_t>(c.n));
+  std::uniform_real_distribution<double> value(-10, 10);
+  const int N = c.n + 40;
+  std::vector<std::vector<double>> columns(c.n, std::vector<double>(N));
+  for (auto& column : columns) {
+    for (double& v : column) v = value(random);
+  }
+  AnalysisWorkspace ws = ModelWorkspace(std::vector<std::string>(c.n, "v"), columns);
+  ComputeBasicStatistics(ws, static_cast<std::int16_t>(N));
+  ws.pivotLimit = 0.001;
+  BuildVariableOrder(ws);
+  Matrix reference = ws.corr;
+  TempDir dir;
+  ReportFile report;
+  ASSERT_TRUE(report.Open(dir.File("r.csv")));
+  SweepPivots(ws, 1, ws.explCount, report, options);
+  ASSERT_TRUE(report.Close());
+  for (int k = 2; k <= c.n; ++k) ReferenceSweep(reference, c.n, k);
+  for (int r = 1; r <= c.n; ++r) {
+    for (int col = 1; col <= c.n; ++col) ASSERT_EQ(ws.corr(r, col), reference(r, col)) << r << "," << col;
+  }
+  EXPECT_TRUE(ReportLines(dir.File("r.csv")).empty());
+}
+
+std::vector<BlockedCase> BlockedCases() {
+  std::vector<BlockedCase> cases;
+  for (const char* k : {"portable", "AVX2", "AVX-512"}) {
+    for (int n : {41, 260}) {
+      for (std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+        std::string name =
+            std::string(k) + "_" + std::to_string(n) + "_variables_" + std::to_string(threads) + "_threads";
+        for (char& ch : name) {
+          if (ch == '-') ch = '_';
+        }
+        cases.push_back({name, k, n, threads});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SweepPivotsBuild, ::testing::ValuesIn(BlockedCases()),
+                         [](const ::testing::TestParamInfo<BlockedCase>& info) { return info.param.name; });
+
+// Pivot events inside a block of pivots: a small pivot (warning only), a zero
+// pivot, an overflowing one. A variable with no correlation to the others
+// keeps its diagonal value until its own step; an overflow comes from a
+// coupling 1e200 with a later variable over a pivot 1e-300.
+struct EventCase {
+  std::string name;
+  std::vector<int> small, zero, overflow;  // model variables
+  std::size_t warnings;                    // blocks written before the end
+};
+
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
+class SweepPivotsEvents : public ::testing::TestWithParam<EventCase> {};
+
+constexpr int kEventVariables = 20;
+
+AnalysisWorkspace EventWorkspace(const EventCase& c) {
+  const int n = kEventVariables;
+  AnalysisWorkspace ws = ModelWorkspace(std::vector<std::string>(n, "v"),
+                                        std::vector<std::vector<double>>(n, std::vector<double>{1, 2, 3}));
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> value(-0.05, 0.05);
+  for (int r = 1; r <= n; ++r) {
+    ws.corr(r, r) = 1;
+    for (int col = r + 1; col <= n; ++col) ws.corr(r, col) = ws.corr(col, r) = value(random);
+  }
+  auto isolate = [&](int v, double diagonal) {
+    for (int col = 1; col <= n; ++col) ws.corr(v, col) = ws.corr(col, v) = 0;
+    ws.corr(v, v) = diagonal;
+  };
+  for (int v : c.small) isolate(v, 1e-5);
+  for (int v : c.zero) isolate(v, 0);
+  for (int v : c.overflow) {
+    isolate(v, 1e-300);
+    ws.corr(v, n) = ws.corr(n, v) = 1e200;
+  }
+  ws.pivotLimit = 0.001;
+  BuildVariableOrder(ws);
+  return ws;
+}
+
+struct SweepOutcome {
+  std::vector<std::string> lines;
+  std::string failure;
+  Matrix corr;
+};
+
+template <typename Sweep>
+SweepOutcome Outcome(AnalysisWorkspace ws, Sweep sweep) {
+  TempDir dir;
+  SweepOutcome outcome;
+  {
+    ReportFile report;
+    EXPECT_TRUE(report.Open(dir.File("r.csv")));
+    try {
+      sweep(ws, report);
+    } catch (const StageFailure& f) {
+      outcome.failure = f.what();
+    }
+    EXPECT_TRUE(report.Close());
+  }
+  outcome.lines = ReportLines(dir.File("r.csv"));
+  outcome.corr = ws.corr;
+  return outcome;
+}
+
+TEST_P(SweepPivotsEvents, WritesAndFailsAsOneStepAfterTheOther) {
+  const AnalysisWorkspace ws = EventWorkspace(GetParam());
+  ComputeOptions options;
+  options.threads = 4;
+  const SweepOutcome blocked =
+      Outcome(ws, [&](AnalysisWorkspace& w, ReportFile& r) { SweepPivots(w, 1, w.explCount, r, options); });
+  const SweepOutcome steps = Outcome(ws, [](AnalysisWorkspace& w, ReportFile& r) {
+    for (int slot = 1; slot <= w.explCount; ++slot) SweepPivot(w, w.order[slot], r);
+  });
+  EXPECT_EQ(blocked.lines, steps.lines);
+  EXPECT_EQ(blocked.failure, steps.failure);
+  const bool fails = !GetParam().zero.empty() || !GetParam().overflow.empty();
+  EXPECT_EQ(!steps.failure.empty(), fails) << steps.failure;
+  EXPECT_EQ(steps.lines.size(), 3 * GetParam().warnings);
+  if (!fails) {
+    for (int r = 1; r <= kEventVariables; ++r) {
+      for (int col = 1; col <= kEventVariables; ++col) {
+        ASSERT_EQ(blocked.corr(r, col), steps.corr(r, col)) << r << "," << col;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SweepPivotsEvents,
+                         ::testing::Values(EventCase{"none", {}, {}, {}, 0},
+                                           EventCase{"small_pivots", {4, 9}, {}, {}, 2},
+                                           EventCase{"zero_pivot_after_small_one", {4}, {11}, {}, 2},
+                                           EventCase{"overflow_mid_block", {}, {}, {7}, 1},
+                                           EventCase{"overflow_before_small_and_zero", {9}, {12}, {7}, 1},
+                                           EventCase{"zero_pivot_in_second_block", {3}, {19}, {}, 2}),
+                         [](const ::testing::TestParamInfo<EventCase>& info) { return info.param.name; });
 
 TEST_F(SweepTest, ZeroPivotWritesItsWarningThenFailsNamingTheVariable) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 3}, {1, 2, 4}, {2, 4, 8}});
