@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/estimates.h"
+#include "engine/kernels/kernels.h"
 #include "engine/parallel.h"
 #include "engine/regression_results.h"
-#include "engine/vector_clones.h"
 
 namespace mra {
 
@@ -61,16 +61,10 @@ std::vector<double> InverseCorrelation(const AnalysisWorkspace& ws) {
   return packed;
 }
 
-// Σ row[k] × u[k] over k < count, in four running sums so that the loop
-// vectorizes without reassociation by the compiler.
-MRA_VECTOR_CLONES double Dot(const double* __restrict row, const double* __restrict u, int count) {
-  double sums[4] = {0, 0, 0, 0};
-  int k = 0;
-  for (; k + 4 <= count; k += 4) {
-    for (int i = 0; i < 4; ++i) sums[i] = sums[i] + row[k + i] * u[k + i];
-  }
-  for (; k < count; ++k) sums[0] = sums[0] + row[k] * u[k];
-  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+// Σ row[k] × u[k] over k < count, in four running sums (the kernels' dot),
+// which vectorize without reassociation.
+double Dot(const double* row, const double* u, int count) {
+  return kernels::BestKernels().dot(row, u, static_cast<std::size_t>(count));
 }
 
 struct SampleContext {

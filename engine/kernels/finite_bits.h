@@ -19,3 +19,9 @@ inline bool EliminateTail(double* row, const double* pivot, double rk, double d,
   }
   return bad == 0;
 }
+
+inline double DotTail(const double* a, const double* b, std::size_t i, std::size_t count, const double (&sums)[4]) {
+  double first = sums[0];
+  for (; i < count; ++i) first = first + a[i] * b[i];
+  return (first + sums[1]) + (sums[2] + sums[3]);
+}

@@ -24,6 +24,10 @@ struct KernelSet {
   // row[c] = row[c] - (pivot[c] * rk) / d for c = first..last-1. Returns true
   // when every new value is finite.
   bool (*eliminate)(double* row, const double* pivot, double rk, double d, std::size_t first, std::size_t last);
+  // The sum of a[i] * b[i] over i < count in four running sums, sum m taking
+  // i = 4q + m for the whole groups of four, sum 0 the rest in order; then
+  // (sum 0 + sum 1) + (sum 2 + sum 3).
+  double (*dot)(const double* a, const double* b, std::size_t count);
 };
 
 extern const KernelSet kPortableKernels;

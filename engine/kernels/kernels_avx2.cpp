@@ -87,8 +87,18 @@ bool Eliminate(double* row, const double* pivot, double rk, double d, std::size_
   return EliminateTail(row, pivot, rk, d, c, last, _mm256_testz_si256(bad, bad) ? 0 : 1);
 }
 
+// The four running sums in the four lanes of one register.
+double Dot(const double* a, const double* b, std::size_t count) {
+  __m256d s = _mm256_setzero_pd();
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_loadu_pd(a + i), _mm256_loadu_pd(b + i)));
+  double sums[4];
+  _mm256_storeu_pd(sums, s);
+  return DotTail(a, b, i, count, sums);
+}
+
 }  // namespace
 
-const KernelSet kAvx2Kernels = {"AVX2", kRows, kCols, TileSums, Eliminate};
+const KernelSet kAvx2Kernels = {"AVX2", kRows, kCols, TileSums, Eliminate, Dot};
 
 }  // namespace mra::kernels

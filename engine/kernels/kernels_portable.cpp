@@ -36,8 +36,17 @@ bool Eliminate(double* row, const double* pivot, double rk, double d, std::size_
   return EliminateTail(row, pivot, rk, d, first, last, 0);
 }
 
+double Dot(const double* a, const double* b, std::size_t count) {
+  double sums[4] = {0, 0, 0, 0};
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (std::size_t m = 0; m < 4; ++m) sums[m] = sums[m] + a[i + m] * b[i + m];
+  }
+  return DotTail(a, b, i, count, sums);
+}
+
 }  // namespace
 
-const KernelSet kPortableKernels = {"portable", kRows, kCols, TileSums, Eliminate};
+const KernelSet kPortableKernels = {"portable", kRows, kCols, TileSums, Eliminate, Dot};
 
 }  // namespace mra::kernels

@@ -260,7 +260,7 @@ std::vector<KernelCase> KernelCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SumsKernel, ::testing::ValuesIn(KernelCases()),
-                         [](const ::testing::TestParamInfo<KernelCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<KernelCase>& tested) { return tested.param.name; });
 
 TEST(WriteBasicStatistics, ListsLowerTrianglesWithAllColumnLabels) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 4, 8}, {1, 0, 1, 3}, {5, 3, 2, 2}});

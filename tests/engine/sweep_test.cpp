@@ -275,7 +275,7 @@ std::vector<BlockedCase> BlockedCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SweepPivotsBuild, ::testing::ValuesIn(BlockedCases()),
-                         [](const ::testing::TestParamInfo<BlockedCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BlockedCase>& tested) { return tested.param.name; });
 
 // Pivot events inside a block of pivots: a small pivot (warning only), a zero
 // pivot, an overflowing one. A variable with no correlation to the others
@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SweepPivotsEvents,
                                            EventCase{"overflow_mid_block", {}, {}, {7}, 1},
                                            EventCase{"overflow_before_small_and_zero", {9}, {12}, {7}, 1},
                                            EventCase{"zero_pivot_in_second_block", {3}, {19}, {}, 2}),
-                         [](const ::testing::TestParamInfo<EventCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EventCase>& tested) { return tested.param.name; });
 
 TEST_F(SweepTest, ZeroPivotWritesItsWarningThenFailsNamingTheVariable) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 3}, {1, 2, 4}, {2, 4, 8}});
