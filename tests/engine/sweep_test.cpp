@@ -278,13 +278,15 @@ INSTANTIATE_TEST_SUITE_P(Builds, SweepPivotsBuild, ::testing::ValuesIn(BlockedCa
                          [](const ::testing::TestParamInfo<BlockedCase>& tested) { return tested.param.name; });
 
 // Pivot events inside a block of pivots: a small pivot (warning only), a zero
-// pivot, an overflowing one. A variable with no correlation to the others
-// keeps its diagonal value until its own step; an overflow comes from a
-// coupling 1e200 with a later variable over a pivot 1e-300.
+// pivot, an overflowing one, a negative one within rounding of zero. A
+// variable with no correlation to the others keeps its diagonal value until
+// its own step; an overflow comes from a coupling 1e300 with a later
+// variable over a pivot 1e-11.
 struct EventCase {
   std::string name;
-  std::vector<int> small, zero, overflow;  // model variables
-  std::size_t warnings;                    // blocks written before the end
+  std::vector<int> small, zero, overflow, rounding;  // model variables
+  std::size_t warnings;                              // blocks written before the end
+  std::string failure;                               // part of the failure's text
 };
 
 void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
@@ -310,9 +312,10 @@ AnalysisWorkspace EventWorkspace(const EventCase& c) {
   for (int v : c.small) isolate(v, 1e-5);
   for (int v : c.zero) isolate(v, 0);
   for (int v : c.overflow) {
-    isolate(v, 1e-300);
-    ws.corr(v, n) = ws.corr(n, v) = 1e200;
+    isolate(v, 1e-11);
+    ws.corr(v, n) = ws.corr(n, v) = 1e300;
   }
+  for (int v : c.rounding) isolate(v, -1e-13);
   ws.pivotLimit = 0.001;
   BuildVariableOrder(ws);
   return ws;
@@ -354,8 +357,9 @@ TEST_P(SweepPivotsEvents, WritesAndFailsAsOneStepAfterTheOther) {
   });
   EXPECT_EQ(blocked.lines, steps.lines);
   EXPECT_EQ(blocked.failure, steps.failure);
-  const bool fails = !GetParam().zero.empty() || !GetParam().overflow.empty();
+  const bool fails = !GetParam().zero.empty() || !GetParam().overflow.empty() || !GetParam().rounding.empty();
   EXPECT_EQ(!steps.failure.empty(), fails) << steps.failure;
+  EXPECT_NE(steps.failure.find(GetParam().failure), std::string::npos) << steps.failure;
   EXPECT_EQ(steps.lines.size(), 3 * GetParam().warnings);
   if (!fails) {
     for (int r = 1; r <= kEventVariables; ++r) {
@@ -366,14 +370,28 @@ TEST_P(SweepPivotsEvents, WritesAndFailsAsOneStepAfterTheOther) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SweepPivotsEvents,
-                         ::testing::Values(EventCase{"none", {}, {}, {}, 0},
-                                           EventCase{"small_pivots", {4, 9}, {}, {}, 2},
-                                           EventCase{"zero_pivot_after_small_one", {4}, {11}, {}, 2},
-                                           EventCase{"overflow_mid_block", {}, {}, {7}, 1},
-                                           EventCase{"overflow_before_small_and_zero", {9}, {12}, {7}, 1},
-                                           EventCase{"zero_pivot_in_second_block", {3}, {19}, {}, 2}),
-                         [](const ::testing::TestParamInfo<EventCase>& tested) { return tested.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepPivotsEvents,
+    ::testing::Values(EventCase{"none", {}, {}, {}, {}, 0, ""}, EventCase{"small_pivots", {4, 9}, {}, {}, {}, 2, ""},
+                      EventCase{"zero_pivot_after_small_one",
+                                {4},
+                                {11},
+                                {},
+                                {},
+                                2,
+                                "X( 11)「v」 は、それより前の説明変数 X( 2) ～ X( 10) の一次結合"},
+                      EventCase{"overflow_mid_block",
+                                {},
+                                {},
+                                {7},
+                                {},
+                                1,
+                                "X( 7)「v」 は、それより前の説明変数 X( 2) ～ X( 6) のほぼ一次結合"},
+                      EventCase{"overflow_before_small_and_zero", {9}, {12}, {7}, {}, 1, "X( 7)「v」 は"},
+                      EventCase{"zero_pivot_in_second_block", {3}, {19}, {}, {}, 2, "X( 19)「v」 は"},
+                      EventCase{
+                          "negative_within_rounding", {5}, {}, {}, {8}, 2, "X( 8)「v」 は、計算の丸め誤差の範囲で"}),
+    [](const ::testing::TestParamInfo<EventCase>& tested) { return tested.param.name; });
 
 TEST_F(SweepTest, ZeroPivotWritesItsWarningThenFailsNamingTheVariable) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a", "b"}, {{1, 2, 3}, {1, 2, 4}, {2, 4, 8}});
