@@ -1,6 +1,8 @@
 #include "app/desktop_program.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "analysis/workspace.h"
 #include "app/common/app_icon.h"
@@ -10,6 +12,11 @@
 #include "input/data_set.h"
 
 namespace mra {
+
+QString DataFileArgument(const QStringList& arguments) {
+  if (arguments.size() < 2 || arguments.at(1).isEmpty()) return {};
+  return QDir::toNativeSeparators(QFileInfo(arguments.at(1)).absoluteFilePath());
+}
 
 int RunDesktopProgram(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -26,6 +33,8 @@ int RunDesktopProgram(int argc, char** argv) {
 
   FormMain window(data, workspace, services);
   window.show();
+  const QString file = DataFileArgument(QApplication::arguments());
+  if (!file.isEmpty()) window.OpenDroppedFiles({file});
   return QApplication::exec();
 }
 

@@ -67,7 +67,7 @@ FormMain::FormMain(DataSet& dataSet, AnalysisWorkspace& workspace, const UiServi
   table_->setObjectName(QStringLiteral("ListView1"));
   table_->setModel(model_);
   table_->horizontalHeader()->setDefaultSectionSize(TwipsToPixelsX(*this, kColumnWidth));
-  connect(table_, &DataTableView::filesDropped, this, &FormMain::OnFilesDropped);
+  connect(table_, &DataTableView::filesDropped, this, &FormMain::OpenDroppedFiles);
 
   status_ = new StatusPanels(client_);
   status_->setObjectName(QStringLiteral("StatusBar1"));
@@ -170,7 +170,7 @@ void FormMain::OnOpenCommand() {
   OpenDataFile(path);
 }
 
-void FormMain::OnFilesDropped(const QStringList& paths) {
+void FormMain::OpenDroppedFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
   const QString& path = paths.first();
   if (!platform::IsOrdinaryFile(path.toStdString())) return;

@@ -31,6 +31,11 @@ class FormMain final : public QMainWindow {
   // file do.
   void OpenDataFile(const QString& path);
 
+  // Opens the first of `paths` as a drop on the table does: only when it is
+  // an ordinary file, otherwise nothing changes. A file handed over on the
+  // command line takes this road too.
+  void OpenDroppedFiles(const QStringList& paths);
+
  protected:
   void changeEvent(QEvent* event) override;
 
@@ -41,7 +46,6 @@ class FormMain final : public QMainWindow {
   QSize MinimumClientSize() const;
   void LayoutClientArea();
   void OnOpenCommand();
-  void OnFilesDropped(const QStringList& paths);
   void OnAnalysisCommand();
   void ShowResults();
   void OnVersionCommand();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "app/desktop_program.h"
 #include "app/form_version.h"
 #include "app/status_panels.h"
 #include "gui_support.h"
@@ -428,6 +430,28 @@ INSTANTIATE_TEST_SUITE_P(
                                      return QList<QUrl>{QUrl(QStringLiteral("https://example.com/d.csv"))};
                                    }}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST(DataFileArgument, IsTheFirstWordAfterTheProgramAsAnAbsolutePath) {
+  EXPECT_EQ(DataFileArgument({QStringLiteral("mra")}), QString());
+  EXPECT_EQ(DataFileArgument({QStringLiteral("mra"), QString()}), QString());
+  const QString absolute = QDir::toNativeSeparators(QDir::current().absoluteFilePath(QStringLiteral("店舗/data.csv")));
+  EXPECT_EQ(DataFileArgument({QStringLiteral("mra"), QStringLiteral("店舗/data.csv")}), absolute);
+  EXPECT_EQ(DataFileArgument({QStringLiteral("mra"), absolute, QStringLiteral("second.csv")}), absolute);
+}
+
+// What a file manager hands over on the command line loads as a drop does,
+// and what a drop would refuse changes nothing.
+TEST_F(FormMainTest, AFileFromTheCommandLineLoadsAsADrop) {
+  const std::string file = dir_.Write("データ.csv", ThreeVariableFile("given"));
+  std::filesystem::create_directory(dir_.File("folder"));
+  window_.OpenDroppedFiles({DataFileArgument({QStringLiteral("mra"), QString::fromStdString(dir_.File("folder"))})});
+  EXPECT_EQ(Panel("Panel1"), QStringLiteral("最初にファイルを指定してください。"));
+  EXPECT_FALSE(data_.m_dataLoaded);
+  window_.OpenDroppedFiles({DataFileArgument({QStringLiteral("mra"), QString::fromStdString(file)})});
+  EXPECT_EQ(Panel("Panel1"), QString::fromStdString(file));
+  EXPECT_EQ(data_.m_dataFile, file);
+  EXPECT_EQ(Table().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("given"));
+}
 
 TEST_F(FormMainTest, TheTableAcceptsDragsThatCarryFilesOnly) {
   QWidget* target = Table().viewport();
