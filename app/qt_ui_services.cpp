@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTreeView>
 
 #include "app/common/twips.h"
@@ -31,8 +36,44 @@ QWidget* ActiveParent() {
   return QApplication::activeWindow();
 }
 
+// Sizes and dates of the listed files in Japanese: the file system model
+// writes them in the system's locale.
+class JapaneseFileColumns final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr || !index.isValid()) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    switch (index.column()) {
+      case kSizeColumn:
+        if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+        return japanese.formattedDataSize(files->size(source));
+      case kDateColumn:
+        return japanese.toString(files->lastModified(source), QLocale::ShortFormat);
+      default:
+        return QIdentityProxyModel::data(index, role);
+    }
+  }
+
+ private:
+  static constexpr int kSizeColumn = 1;  // the columns of QFileSystemModel
+  static constexpr int kDateColumn = 3;
+};
+
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, request.title, request.initialFolder);
+  // Qt's own dialog everywhere but on Windows: a desktop's dialog would keep
+  // its own history of used files and folders.
+#ifndef _WIN32
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+  dialog.setProxyModel(new JapaneseFileColumns(&dialog));
+  // The folder the dialog remembers from an earlier use must not win over
+  // the one asked for.
+  dialog.setDirectory(request.initialFolder);
   // Qt's own dialog opens small and cuts the size and date columns short.
   dialog.resize(dialog.size().expandedTo(QSize(TwipsToPixelsX(dialog, 12000), TwipsToPixelsY(dialog, 7200))));
   if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
@@ -61,6 +102,27 @@ void QtMessageSink::ShowMessage(const std::string& text, const std::string& titl
   // never depends on the catalogue.
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.exec();
+}
+
+QtFileDialogs::QtFileDialogs() : settings_(std::make_unique<QTemporaryDir>()) {
+  // QFileDialog reads and writes QSettings(UserScope, "QtProject") in the
+  // default format: an ini file in a folder that exists only as long as
+  // this object (a path that could not be made is simply not written).
+  const QString folder = settings_->isValid() ? settings_->path() : settings_->path() + QStringLiteral("/none");
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+}
+
+QtFileDialogs::~QtFileDialogs() {
+  settings_.reset();
+  // Back to Qt's own places (only the program's dialogs use them).
+  QSettings::setDefaultFormat(QSettings::NativeFormat);
+#ifndef _WIN32
+  const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home);
+#endif
 }
 
 QString QtFileDialogs::GetOpenFileName(QWidget* parent, const FileDialogRequest& request) {

@@ -1,6 +1,9 @@
 #pragma once
 // The desktop's own message boxes and file dialogs.
 
+#include <QTemporaryDir>
+#include <memory>
+
 #include "app/common/ui_services.h"
 
 namespace mra {
@@ -12,11 +15,25 @@ class QtMessageSink final : public MessageSink {
 };
 
 // QFileDialog with the request's settings; paths come back with the
-// platform's own separators.
+// platform's own separators. Sizes and dates read in Japanese whatever the
+// system's locale.
+//
+// Qt's dialog keeps its folder history in the user's settings (a
+// QtProject.conf file, or the registry on Windows). While this object lives,
+// Qt's user settings go to a temporary folder of its own instead, removed
+// with it, so the program leaves no settings behind.
 class QtFileDialogs final : public FileDialogs {
  public:
+  QtFileDialogs();
+  ~QtFileDialogs() override;
+  QtFileDialogs(const QtFileDialogs&) = delete;
+  QtFileDialogs& operator=(const QtFileDialogs&) = delete;
+
   QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+
+ private:
+  std::unique_ptr<QTemporaryDir> settings_;
 };
 
 // Turns "description|*.a;*.b" into the filter QFileDialog understands,

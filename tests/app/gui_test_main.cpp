@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "app/common/app_icon.h"
 #include "app/japanese.h"
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // The tests never need a desktop; CTest sets this too.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's user settings of this run, if any test lets them be written, land
+  // in a folder of its own, never in the user's.
+  static QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   static int qtArgc = 1;
   ::testing::AddGlobalTestEnvironment(new QtEnvironment(qtArgc, argv));
   return RUN_ALL_TESTS();

@@ -2,14 +2,20 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTreeView>
 #include <set>
 
 #include "app/qt_ui_services.h"
@@ -20,6 +26,7 @@ namespace {
 
 using testing::ModalWatcher;
 using testing::TempDir;
+using testing::Utf8;
 
 TEST(QtNameFilter, HeaderExamples) {
   EXPECT_EQ(QtNameFilter(QStringLiteral("Data (*.csv;*.txt)|*.csv;*.txt")),
@@ -206,6 +213,77 @@ TEST(QtFileDialogs, TheSaveDialogAsksBeforeReplacingAFile) {
   ASSERT_TRUE(watcher.Seen());
   EXPECT_TRUE(asked);
   EXPECT_EQ(testing::ReadBytes(existing), "keep");
+}
+
+TEST(QtFileDialogs, ShowSizesAndDatesInJapanese) {
+  TempDir dir;
+  const std::string file = dir.Write("data.csv", std::string(560, 'x'));
+  QString size, date;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(ListedNames(*dialog, 1).size(), 1u);
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    const QModelIndex root = details->rootIndex();
+    const QAbstractItemModel& model = *details->model();
+    ASSERT_EQ(model.rowCount(root), 1);
+    size = model.index(0, 1, root).data().toString();
+    date = model.index(0, 3, root).data().toString();
+    dialog->reject();
+  });
+  FileDialogRequest request;
+  request.filter = QStringLiteral("d (*.csv)|*.csv");
+  request.initialFolder = QString::fromStdString(dir.Path());
+  QtFileDialogs dialogs;
+  dialogs.GetOpenFileName(nullptr, request);
+  ASSERT_TRUE(watcher.Seen());
+  const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+  EXPECT_EQ(size, japanese.formattedDataSize(560)) << Utf8(size);
+  EXPECT_TRUE(size.contains(QStringLiteral("バイト"))) << Utf8(size);
+  const QDateTime modified = QFileInfo(QString::fromStdString(file)).lastModified();
+  EXPECT_EQ(date, japanese.toString(modified, QLocale::ShortFormat)) << Utf8(date);
+  EXPECT_EQ(date.left(4), QString::number(modified.date().year())) << Utf8(date);  // year first
+}
+
+TEST(QtFileDialogs, LeaveNoSettingsBehind) {
+  const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  const QString qtSettings = config.filePath(QStringLiteral("QtProject.conf"));
+  QFile::remove(qtSettings);
+  {
+    // Qt's own dialog does write them, where this test looks.
+    QFileDialog plain;
+    plain.setOption(QFileDialog::DontUseNativeDialog);
+  }
+  ASSERT_TRUE(QFileInfo::exists(qtSettings)) << "the check cannot see Qt's settings file";
+  QFile::remove(qtSettings);
+
+  TempDir dir;
+  const std::string data = dir.Write("a.csv", "x");
+  QString usedWhileOpen;
+  {
+    QtFileDialogs dialogs;
+    FileDialogRequest request;
+    request.filter = QStringLiteral("d (*.csv)|*.csv");
+    request.initialFolder = QString::fromStdString(dir.Path());
+    ModalWatcher open([](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      TypeFileName(*dialog, QStringLiteral("a.csv"));
+      QTest::mouseClick(Button(*dialog, QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialogs.GetOpenFileName(nullptr, request), QDir::toNativeSeparators(QString::fromStdString(data)));
+    ModalWatcher save([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_TRUE(dialogs.GetSaveFileName(nullptr, request).isEmpty());
+    usedWhileOpen = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  }
+  EXPECT_FALSE(QFileInfo::exists(qtSettings));
+  EXPECT_TRUE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+      << Utf8(config.entryList().join(u' '));
+  // What the dialogs wrote while they were in use is gone with them.
+  EXPECT_FALSE(usedWhileOpen.startsWith(config.path())) << Utf8(usedWhileOpen);
+  EXPECT_FALSE(QFileInfo::exists(usedWhileOpen)) << Utf8(usedWhileOpen);
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(usedWhileOpen).path())) << Utf8(usedWhileOpen);
 }
 
 }  // namespace
