@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "analysis/extraction.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr const char* kUnknownFailure = "分析中に原因のわからないエラーが発生しました。";
 constexpr const char* kReportOpenFailed = "レポート用ファイルのオープンに失敗しました。やり直してください。";
+constexpr const char* kReportIsDataFile =
+    "レポートファイルにデータファイル自身が指定されています。"
+    "データファイルを上書きしないよう、別のファイル名を指定してください。";
 
 int CountRole(const DataSet& data, VarRole role) {
   int count = 0;
@@ -69,16 +73,17 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
 }  // namespace
 
 RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
-                       MessageSink& messages) {
+                       MessageSink& messages, const RunHooks& hooks) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
 
   const bool withReport = !reportPath.empty();
-  // Opening the report empties it: refuse before anything is opened when it
-  // is the data file, however the path is spelt.
-  if (withReport && !data.m_dataFile.empty() && platform::SameFile(reportPath, data.m_dataFile)) {
-    warn(
-        "レポートファイルにデータファイル自身が指定されています。"
-        "データファイルを上書きしないよう、別のファイル名を指定してください。");
+  // Writing the report replaces the file at the path: refuse before anything
+  // is opened when that is the data file, however the path is spelt. The
+  // identity taken here is checked again on what is opened and replaced.
+  const std::string resolvedPath = withReport ? platform::ResolveLinks(reportPath) : std::string();
+  const std::optional<platform::FileIdentity> dataIdentity = platform::IdentityOf(data.m_dataFile);
+  if (withReport && !data.m_dataFile.empty() && platform::SameFile(resolvedPath, data.m_dataFile)) {
+    warn(kReportIsDataFile);
     return RunOutcome::None;
   }
 
@@ -93,10 +98,20 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
   }
 
   ReportFile report;  // without a path never opened: every write is ignored
-  if (withReport && !report.Open(reportPath)) {
-    warn(kReportOpenFailed);
-    return RunOutcome::None;
+  if (withReport) {
+    if (hooks.beforeReportOpen) hooks.beforeReportOpen();
+    const platform::ReplaceStatus opened = report.Open(resolvedPath, dataIdentity, hooks.beforeReportReplace);
+    if (opened != platform::ReplaceStatus::Done) {
+      warn(opened == platform::ReplaceStatus::Guarded ? kReportIsDataFile : kReportOpenFailed);
+      return RunOutcome::None;
+    }
   }
+  // A report that was never put in place changed nothing: the previous one,
+  // if any, is still there.
+  auto notReplaced = [&] {
+    warn(report.CloseStatus() == platform::ReplaceStatus::Guarded ? kReportIsDataFile : kReportOpenFailed);
+    return RunOutcome::None;
+  };
 
   const std::int16_t N = data.m_sampleCount;
   try {
@@ -107,18 +122,19 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
     SweepAndReport(workspace, N, report);
     WriteEstimates(workspace, N, report);
   } catch (const std::exception& failure) {
-    report.Close();
+    if (!report.Close() && !report.WrittenInPlace()) return notReplaced();
     std::string text = Describe(failure);
     if (dynamic_cast<const StageFailure*>(&failure) == nullptr) text += kIncompleteNote;
     warn(text);
     return RunOutcome::Incomplete;
   } catch (...) {
-    report.Close();
+    if (!report.Close() && !report.WrittenInPlace()) return notReplaced();
     warn(Join(kUnknownFailure, kIncompleteNote));
     return RunOutcome::Incomplete;
   }
 
   if (!report.Close()) {
+    if (!report.WrittenInPlace()) return notReplaced();
     warn(
         "レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。"
         "レポートは完全には書き込まれていません。");

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/codepage.h"
 #include "platform/utf8.h"
@@ -43,7 +44,7 @@ inline std::string AsCoreText(std::string_view bytes) {
 // when the process ends normally.
 class ScratchDir {
  public:
-  ScratchDir() : path_(std::filesystem::temp_directory_path() / ("mra-fuzz-" + std::to_string(::getpid()))) {
+  ScratchDir() : path_(Base() / ("mra-fuzz-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
@@ -57,6 +58,14 @@ class ScratchDir {
   std::string Path() const { return path_.string(); }
 
  private:
+  // Memory where the system has it: a finished report is synced to the disk
+  // before it replaces the previous one, which would cost milliseconds per input.
+  static std::filesystem::path Base() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+  }
+
   std::filesystem::path path_;
 };
 

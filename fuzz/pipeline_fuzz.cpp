@@ -231,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (mode == 6 || mode == 7)
     MRA_FUZZ_CHECK(outcome == mra::RunOutcome::None, "no report at a path that cannot take one");
+  MRA_FUZZ_CHECK(!std::filesystem::exists(reportPath + ".mra-tmp", ec), "no temporary file outlives a run");
 
   if (mode == 5) {
     // The run read the data file unless the roles or the counts refused it

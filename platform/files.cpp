@@ -36,16 +36,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
+  const std::optional<FileIdentity> ia = IdentityOf(a);
+  const std::optional<FileIdentity> ib = IdentityOf(b);
+  if (ia && ib) return *ia == *ib;
   std::error_code ec;
-  const auto pa = ToPath(a);
-  const auto pb = ToPath(b);
-  if (std::filesystem::exists(pa, ec) && std::filesystem::exists(pb, ec)) {
-    const bool same = std::filesystem::equivalent(pa, pb, ec);
-    if (!ec) return same;
-  }
-  const auto ca = std::filesystem::weakly_canonical(pa, ec);
+  const auto ca = std::filesystem::weakly_canonical(ToPath(a), ec);
   if (ec) return false;
-  const auto cb = std::filesystem::weakly_canonical(pb, ec);
+  const auto cb = std::filesystem::weakly_canonical(ToPath(b), ec);
   if (ec) return false;
   return ca == cb;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace mra::platform {
@@ -44,6 +45,23 @@ bool IsOrdinaryFile(const std::string& path);
 // True when both paths name the same existing file (compared by identity, not
 // by spelling), or name the same place when one does not exist yet.
 bool SameFile(const std::string& a, const std::string& b);
+
+// What makes a file the same file under any of its names: the device and the
+// inode on POSIX, the volume serial number and the file ID on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file that the path names, links followed; none when
+// nothing can be found there.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// The path of the file that the path names when its last part is a link,
+// followed from link to link (a link to a file not there yet gives that
+// file's path); any other path as it is.
+std::string ResolveLinks(const std::string& path);
 
 // The folder from which the running program was started, without a trailing
 // separator.

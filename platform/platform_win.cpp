@@ -18,31 +18,16 @@
 #include "platform/files.h"
 #include "platform/processors.h"
 #include "platform/utf8.h"
+#include "platform/wide.h"
 
 namespace mra::platform {
 
 namespace {
 
+using wide::Narrow;
+using wide::Widen;
+
 constexpr UINT kCp932 = 932;
-
-std::wstring Widen(std::string_view utf8) {
-  std::wstring out;
-  if (utf8.empty()) return out;
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  out.resize(static_cast<std::size_t>(n));
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  std::string out;
-  if (wide.empty()) return out;
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(n));
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 

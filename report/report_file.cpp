@@ -1,6 +1,7 @@
 #include "report/report_file.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/utf8.h"
@@ -19,17 +20,21 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 ReportFile::~ReportFile() { Close(); }
 
-bool ReportFile::Open(const std::string& path) {
+bool ReportFile::Open(const std::string& path) { return Open(path, std::nullopt) == platform::ReplaceStatus::Done; }
+
+platform::ReplaceStatus ReportFile::Open(const std::string& path, const std::optional<platform::FileIdentity>& guarded,
+                                         std::function<void()> beforeReplace) {
   Close();
   failed_ = false;
+  closeStatus_ = platform::ReplaceStatus::Done;
   buffer_.clear();
-  file_ = platform::OpenFile(path, platform::FileMode::Write);
-  if (!file_) return false;
+  const platform::ReplaceStatus status = target_.Open(path, guarded, std::move(beforeReplace));
+  if (status != platform::ReplaceStatus::Done) return status;
   // The buffer below already collects whole blocks; a second copy in stdio
   // would only cost time.
-  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  std::setvbuf(target_.Stream(), nullptr, _IONBF, 0);
   buffer_.reserve(kFlushSize + 1024);
-  return true;
+  return status;
 }
 
 void ReportFile::PutLine(std::string_view text) {
@@ -42,16 +47,25 @@ void ReportFile::PutText(std::string_view text) { Write(text); }
 void ReportFile::PutBlankLine() { Write(kLineEnd); }
 
 bool ReportFile::Close() {
-  if (!file_) return !failed_;
+  if (!IsOpen()) return !failed_;
   Flush();
-  if (std::fflush(file_.get()) != 0) failed_ = true;
-  // Closed by hand: the handle's own deleter cannot report a failed close.
-  if (std::fclose(file_.release()) != 0) failed_ = true;
+  if (failed_) {
+    // Nothing of a report with a failed write replaces the previous one.
+    if (target_.InPlace()) {
+      target_.Commit();
+    } else {
+      target_.Discard();
+    }
+    closeStatus_ = platform::ReplaceStatus::Failed;
+    return false;
+  }
+  closeStatus_ = target_.Commit();
+  if (closeStatus_ != platform::ReplaceStatus::Done) failed_ = true;
   return !failed_;
 }
 
 void ReportFile::Write(std::string_view utf8) {
-  if (!file_) return;
+  if (!IsOpen()) return;
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     std::size_t end = pos;
@@ -74,7 +88,7 @@ void ReportFile::Write(std::string_view utf8) {
 
 void ReportFile::Flush() {
   if (buffer_.empty()) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) failed_ = true;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), target_.Stream()) != buffer_.size()) failed_ = true;
   buffer_.clear();
 }
 

@@ -41,7 +41,7 @@ int OpenFiles() {
 }
 
 class RunTest : public ::testing::Test {
- protected:
+ public:  // the table-driven cases arrange their files through it
   void Prepare(const std::vector<std::string>& names, const std::vector<std::string>& rows,
                const std::vector<VarRole>& roles) {
     dataPath = dir.Write("data.csv", Cp932Lines(DataFileLines(names, rows)));
@@ -332,6 +332,233 @@ TEST_F(RunTest, ReportPathNamingTheDataFileIsRefused) {
     EXPECT_EQ(ReadBytes(dataPath), before) << spelling;
   }
 }
+
+namespace fs = std::filesystem;
+
+fs::path PathOf(const std::string& utf8) { return TempDir::ToPath(utf8); }
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(PathOf(path), ec));
+}
+
+// Links need a privilege on Windows; the cases that need one skip without it.
+bool Link(const std::string& target, const std::string& link) {
+  std::error_code ec;
+  fs::create_symlink(PathOf(target), PathOf(link), ec);
+  return !ec;
+}
+
+TEST_F(RunTest, ReportLinkIsFollowedAndStaysALink) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::string expected = ReadBytes(reportPath);
+
+  fs::create_directory(PathOf(dir.File("reports")));
+  const std::string target = dir.Write("reports/real.csv", "previous report\r\n");
+  reportPath = dir.File("link.csv");
+  if (!Link(target, reportPath)) GTEST_SKIP() << "no links here";
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  EXPECT_TRUE(fs::is_symlink(PathOf(reportPath)));
+  EXPECT_EQ(ReadBytes(target), expected);
+  EXPECT_FALSE(Exists(dir.File("link.csv.mra-tmp")));
+  EXPECT_FALSE(Exists(dir.File("reports/real.csv.mra-tmp")));
+
+  // A link to a report not written yet creates it where the link points.
+  reportPath = dir.File("dangling.csv");
+  ASSERT_TRUE(Link(dir.File("reports/new.csv"), reportPath));
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  EXPECT_TRUE(fs::is_symlink(PathOf(reportPath)));
+  EXPECT_EQ(ReadBytes(dir.File("reports/new.csv")), expected);
+}
+
+TEST_F(RunTest, PreviousReportStaysWholeUntilTheNewOneIsFinished) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  reportPath = dir.File("fresh.csv");
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::string expected = ReadBytes(reportPath);
+
+  reportPath = dir.Write("report.csv", "previous report\r\n");
+  std::string seen, beside;
+  RunHooks hooks;
+  hooks.beforeReportReplace = [&] {
+    seen = ReadBytes(reportPath);
+    beside = ReadBytes(reportPath + ".mra-tmp");
+  };
+  EXPECT_EQ(RunAnalysis(reportPath, data, ws, messages, hooks), RunOutcome::Complete);
+  EXPECT_EQ(seen, "previous report\r\n");
+  EXPECT_EQ(beside, expected);
+  EXPECT_EQ(ReadBytes(reportPath), expected);
+  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+}
+
+TEST_F(RunTest, IncompleteReportReplacesThePreviousOneToo) {
+  Prepare({"y", "x1", "x2"}, {"3,1,1", "5,2,2", "4,2,2", "8,4,4", "7,3,3", "9,5,5"}, {kDep, kExpl, kExpl});
+  dir.Write("report.csv", "previous report\r\n");
+  EXPECT_EQ(Run(), RunOutcome::Incomplete);
+  EXPECT_NE(Message().find("ピボット値が 0 です"), std::string::npos);
+  EXPECT_EQ(ReportLines(reportPath).size(), 24u + 6u + 3u);
+  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+}
+
+TEST_F(RunTest, TemporaryFileLeftByAKilledRunIsRemovedByTheNext) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  dir.Write("report.csv", "previous report\r\n");
+  dir.Write("report.csv.mra-tmp", "重回帰分析（単純版）　分析結果\r\n\r\n【基本統");
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  EXPECT_EQ(ReportLines(reportPath).front(), "重回帰分析（単純版）　分析結果");
+  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+}
+
+// Where the report cannot be written or cannot replace the file at its path,
+// the report-open message; the path and the data file are as they were, and no
+// temporary file stays.
+struct UnwritableReport {
+  std::string name;
+  std::function<void(RunTest&, RunHooks&)> arrange;
+};
+
+void PrintTo(const UnwritableReport& c, std::ostream* os) { *os << c.name; }
+
+class ReportNotReplaced : public RunTest, public ::testing::WithParamInterface<UnwritableReport> {};
+
+// What a path holds, for comparing before and after.
+std::string Snapshot(const std::string& path) {
+  if (!Exists(path)) return "<nothing>";
+  if (fs::is_directory(PathOf(path))) return "<folder>";
+  return ReadBytes(path);
+}
+
+TEST_P(ReportNotReplaced, GivesTheReportOpenMessageAndChangesNothing) {
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  RunHooks hooks;
+  GetParam().arrange(*this, hooks);
+  const std::string temporary = reportPath + ".mra-tmp";
+  const std::string dataBytes = ReadBytes(dataPath);
+  const std::string temporaryBefore = Snapshot(temporary);
+  std::string pathBefore = Snapshot(reportPath);
+  if (hooks.beforeReportReplace) {
+    hooks.beforeReportReplace = [&, arranged = hooks.beforeReportReplace] {
+      arranged();
+      pathBefore = Snapshot(reportPath);
+    };
+  }
+  messages.messages.clear();
+  EXPECT_EQ(RunAnalysis(reportPath, data, ws, messages, hooks), RunOutcome::None);
+  EXPECT_EQ(Message(), "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  EXPECT_EQ(Snapshot(reportPath), pathBefore);
+  EXPECT_EQ(Snapshot(temporary), temporaryBefore);
+  EXPECT_EQ(ReadBytes(dataPath), dataBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportNotReplaced,
+    ::testing::Values(UnwritableReport{"temporary_name_taken_by_a_folder",
+                                       [](RunTest& run, RunHooks&) {
+                                         run.dir.Write("report.csv", "previous report\r\n");
+                                         fs::create_directory(PathOf(run.reportPath + ".mra-tmp"));
+                                       }},
+                      UnwritableReport{"temporary_name_is_the_data_file",
+                                       [](RunTest& run, RunHooks&) {
+                                         fs::rename(PathOf(run.dataPath), PathOf(run.reportPath + ".mra-tmp"));
+                                         run.dataPath = run.reportPath + ".mra-tmp";
+                                         run.data = testing::Load(run.dataPath);
+                                         SetRoles(run.data, {kDep, kExpl});
+                                       }},
+                      UnwritableReport{
+                          "folder_at_the_path_when_replacing_an_incomplete_report",
+                          [](RunTest& run, RunHooks& hooks) {
+                            run.Prepare({"y", "x1", "x2"}, {"3,1,1", "5,2,2", "4,2,2", "8,4,4"}, {kDep, kExpl, kExpl});
+                            hooks.beforeReportReplace = [&run] {
+                              fs::create_directory(PathOf(run.reportPath));
+                              run.dir.Write("report.csv/inside.txt", "x");
+                            };
+                          }},
+                      UnwritableReport{"folder_at_the_path_when_replacing",
+                                       [](RunTest& run, RunHooks& hooks) {
+                                         run.dir.Write("report.csv", "previous report\r\n");
+                                         hooks.beforeReportReplace = [&run] {
+                                           fs::remove(PathOf(run.reportPath));
+                                           fs::create_directory(PathOf(run.reportPath));
+                                           run.dir.Write("report.csv/inside.txt", "x");
+                                         };
+                                       }}),
+    [](const ::testing::TestParamInfo<UnwritableReport>& tested) { return tested.param.name; });
+
+// The report path turns into the data file after it was checked: before the
+// report is opened, or after it was written and before it replaces the
+// previous one. The data file is never written, emptied or replaced, and the
+// run refuses with the message for a report path that names the data file.
+enum class SwapMoment { BeforeOpen, BeforeReplace };
+
+struct SwappedPath {
+  std::string name;
+  SwapMoment moment;
+  bool previousReport;  // a report is there when the run starts
+  // Makes the report path name the data file; returns where the data file's
+  // bytes are then, or "" where the system cannot (no links).
+  std::function<std::string(const std::string& data, const std::string& report)> swap;
+};
+
+void PrintTo(const SwappedPath& c, std::ostream* os) { *os << c.name; }
+
+std::string LinkToData(const std::string& data, const std::string& report) {
+  fs::remove(PathOf(report));
+  return Link(data, report) ? data : std::string();
+}
+
+std::string HardLinkToData(const std::string& data, const std::string& report) {
+  fs::remove(PathOf(report));
+  fs::create_hard_link(PathOf(data), PathOf(report));
+  return data;
+}
+
+std::string DataRenamedToReport(const std::string& data, const std::string& report) {
+  fs::rename(PathOf(data), PathOf(report));
+  return report;
+}
+
+class SwappedReportPath : public RunTest, public ::testing::WithParamInterface<SwappedPath> {};
+
+TEST_P(SwappedReportPath, NeverTouchesTheDataFile) {
+  const SwappedPath& c = GetParam();
+  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  if (c.previousReport) dir.Write("report.csv", "previous report\r\n");
+  const std::string dataBytes = ReadBytes(dataPath);
+  std::string dataNowAt;
+  bool swapped = false;
+  auto swap = [&] {
+    dataNowAt = c.swap(dataPath, reportPath);
+    swapped = true;
+  };
+  RunHooks hooks;
+  (c.moment == SwapMoment::BeforeOpen ? hooks.beforeReportOpen : hooks.beforeReportReplace) = swap;
+
+  const RunOutcome outcome = RunAnalysis(reportPath, data, ws, messages, hooks);
+  ASSERT_TRUE(swapped);
+  if (dataNowAt.empty()) GTEST_SKIP() << "no links here";
+  EXPECT_EQ(outcome, RunOutcome::None);
+  EXPECT_EQ(Message(),
+            "レポートファイルにデータファイル自身が指定されています。"
+            "データファイルを上書きしないよう、別のファイル名を指定してください。");
+  EXPECT_EQ(ReadBytes(dataNowAt), dataBytes);
+  EXPECT_EQ(ReadBytes(reportPath), dataBytes) << "the report path still names the data file";
+  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwappedReportPath,
+    ::testing::Values(
+        SwappedPath{"new_path_becomes_a_link_before_opening", SwapMoment::BeforeOpen, false, LinkToData},
+        SwappedPath{"report_becomes_a_link_before_opening", SwapMoment::BeforeOpen, true, LinkToData},
+        SwappedPath{"report_becomes_a_hard_link_before_opening", SwapMoment::BeforeOpen, true, HardLinkToData},
+        SwappedPath{"data_renamed_to_the_report_before_opening", SwapMoment::BeforeOpen, true, DataRenamedToReport},
+        SwappedPath{"report_becomes_a_link_before_replacing", SwapMoment::BeforeReplace, true, LinkToData},
+        SwappedPath{"new_path_becomes_a_link_before_replacing", SwapMoment::BeforeReplace, false, LinkToData},
+        SwappedPath{"report_becomes_a_hard_link_before_replacing", SwapMoment::BeforeReplace, true, HardLinkToData},
+        SwappedPath{"data_renamed_to_the_report_before_replacing", SwapMoment::BeforeReplace, true,
+                    DataRenamedToReport}),
+    [](const ::testing::TestParamInfo<SwappedPath>& tested) { return tested.param.name; });
 
 TEST_F(RunTest, TwoRunsDependOnlyOnTheirOwnRoles) {
   Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});

@@ -1,0 +1,69 @@
+#pragma once
+// A file that replaces its destination only once it is complete: it is
+// written under a temporary name beside the destination (TemporaryPath) and
+// put in its place by Commit, so that a run that is killed, or a machine that
+// loses power, leaves the previous file whole. A temporary file left by a
+// killed run is removed by the next Open for the same destination.
+//
+// A guarded file (the data file of a run) is never written, emptied or
+// replaced: its identity is checked against what Open finds at the
+// destination, against what it actually opens, and against what Commit is
+// about to replace.
+//
+// A destination that exists but is not an ordinary file (a device such as
+// /dev/null, a pipe) cannot be replaced; it is written where it is.
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+
+namespace mra::platform {
+
+enum class ReplaceStatus {
+  Done,
+  Guarded,  // the destination is (or became) the guarded file: nothing was written to it
+  Failed,   // it cannot be written or replaced: the destination is as it was
+};
+
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile() { Discard(); }
+
+  // The destination's path is used as it is; resolve links first where a link
+  // is to stay a link. beforeReplace, when set, runs in Commit after the file
+  // has been written and before the destination is checked and replaced (the
+  // tests swap files there).
+  ReplaceStatus Open(const std::string& destination, const std::optional<FileIdentity>& guarded,
+                     std::function<void()> beforeReplace = {});
+  // The open stream (binary, unbuffered by stdio's own choice left to the
+  // caller); null when none is open.
+  std::FILE* Stream() const { return stream_.get(); }
+  // True when the destination is written where it is (not an ordinary file).
+  bool InPlace() const { return inPlace_; }
+
+  // Flushes the file to the disk, closes it and puts it in place. Any failure
+  // removes the temporary file.
+  ReplaceStatus Commit();
+  // Closes and removes the temporary file, if any; the destination stays as
+  // it was.
+  void Discard();
+
+  static std::string TemporaryPath(const std::string& destination);
+
+ private:
+  std::string destination_;
+  std::string temporary_;  // empty when there is none to remove
+  FileHandle stream_;
+  std::optional<FileIdentity> guarded_;
+  std::function<void()> beforeReplace_;
+  bool inPlace_ = false;
+  bool destinationExisted_ = false;
+};
+
+}  // namespace mra::platform
