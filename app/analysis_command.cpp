@@ -25,12 +25,14 @@ AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, Analysis
     result.summary = ComputeRunSummary(workspace, data.m_sampleCount, hasIdentifier);
   }
   // Without any launcher nothing would happen on screen: say where the report is.
-  if (!services.opener.OpenDocument(dialog.m_fname)) {
-    services.messages.ShowMessage("レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" +
-                                      dialog.m_fname + "」にあります。",
-                                  kWarningTitle, MessageIcon::Information);
-  }
+  if (!services.opener.OpenDocument(dialog.m_fname)) ShowReportNotOpened(services.messages, dialog.m_fname);
   return result;
+}
+
+void ShowReportNotOpened(MessageSink& messages, const std::string& report) {
+  messages.ShowMessage(
+      "レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" + report + "」にあります。",
+      kWarningTitle, MessageIcon::Information);
 }
 
 }  // namespace mra

@@ -24,4 +24,7 @@ struct AnalysisCommandResult {
 AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, AnalysisWorkspace& workspace,
                                          const UiServices& services);
 
+// Tells where the report is, when no program opened it.
+void ShowReportNotOpened(MessageSink& messages, const std::string& report);
+
 }  // namespace mra

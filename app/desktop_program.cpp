@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "analysis/workspace.h"
+#include "app/analysis_command.h"
 #include "app/common/app_icon.h"
 #include "app/form_main.h"
 #include "app/japanese.h"
@@ -28,7 +29,8 @@ int RunDesktopProgram(int argc, char** argv) {
   AnalysisWorkspace workspace;
   QtMessageSink messages;
   QtFileDialogs fileDialogs;
-  const auto opener = MakeSystemDocumentOpener();
+  const auto opener =
+      MakeSystemDocumentOpener([&messages](const std::string& report) { ShowReportNotOpened(messages, report); });
   const UiServices services{messages, fileDialogs, *opener};
 
   FormMain window(data, workspace, services);

@@ -1,22 +1,109 @@
 #include "app/common/document_opener.h"
 
-#include <QString>
-
 #ifdef _WIN32
 #include <windows.h>
 // shellapi.h needs the types windows.h declares; this line keeps the include sorter off.
 #include <shellapi.h>
 #else
-#include <QDesktopServices>
-#include <QUrl>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <vector>
+
+extern char** environ;
 #endif
 
 namespace mra {
+
+LaunchCommand ReportLaunchCommand(const QString& path, const QString& csvHandler,
+                                  const std::function<QString(const QString& name)>& findProgram) {
+  const QString handler = csvHandler.toLower();
+  if (handler.contains(QStringLiteral("libreoffice")) && handler.contains(QStringLiteral("calc"))) {
+    for (const QString& name : {QStringLiteral("libreoffice"), QStringLiteral("soffice")}) {
+      const QString program = findProgram(name);
+      if (program.isEmpty()) continue;
+      return {program,
+              {QStringLiteral("--calc"), QStringLiteral("--infilter=") + QString::fromLatin1(kCalcCodePage932Filter),
+               path}};
+    }
+  }
+  const QString xdgOpen = findProgram(QStringLiteral("xdg-open"));
+  if (xdgOpen.isEmpty()) return {};
+  return {xdgOpen, {path}};
+}
+
+#ifndef _WIN32
+
+namespace {
+
+// The program the desktop opens CSV files with, as its desktop entry's
+// name; empty when the desktop does not say.
+QString CsvHandler() {
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/csv")});
+  if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) return {};
+  return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+bool LaunchWatched(const LaunchCommand& command, std::chrono::milliseconds watch, std::function<void()> failed) {
+  if (command.program.isEmpty()) return false;
+  std::vector<QByteArray> words;
+  words.push_back(command.program.toLocal8Bit());
+  for (const QString& argument : command.arguments) words.push_back(argument.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // A session of its own: the program stays when this one or its terminal
+  // closes.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (started != 0) return false;
+
+  // Polled, not waited for: the window stays responsive. After the watch the
+  // program is only reaped when it ends.
+  auto* poll = new QTimer(QCoreApplication::instance());
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  poll->setInterval(100);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, pid, clock, watch, failed = std::move(failed)] {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    const bool watching = clock->elapsed() <= watch.count();
+    if (ended == 0) {
+      if (!watching) poll->setInterval(1000);
+      return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    const bool success = ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (watching && !success && failed) failed();
+  });
+  poll->start();
+  return true;
+}
+
+#endif
 
 namespace {
 
 class SystemDocumentOpener final : public DocumentOpener {
  public:
+  explicit SystemDocumentOpener(std::function<void(const std::string& path)> launchFailed)
+      : launchFailed_(std::move(launchFailed)) {}
+
   bool OpenDocument(const std::string& path) override {
     const QString file = QString::fromStdString(path);
 #ifdef _WIN32
@@ -27,14 +114,24 @@ class SystemDocumentOpener final : public DocumentOpener {
     ShellExecuteW(GetDesktopWindow(), L"open", wide.c_str(), L"", L"C:\\", SW_SHOWNORMAL);
     return true;
 #else
-    // False when the desktop has no launcher at all (no xdg-open).
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    const LaunchCommand command = ReportLaunchCommand(
+        file, CsvHandler(), [](const QString& name) { return QStandardPaths::findExecutable(name); });
+    // xdg-open fails a few seconds at most after it has looked for a
+    // program; a spreadsheet it waits for is a success.
+    return LaunchWatched(command, std::chrono::seconds(5), [this, path] {
+      if (launchFailed_) launchFailed_(path);
+    });
 #endif
   }
+
+ private:
+  std::function<void(const std::string& path)> launchFailed_;
 };
 
 }  // namespace
 
-std::unique_ptr<DocumentOpener> MakeSystemDocumentOpener() { return std::make_unique<SystemDocumentOpener>(); }
+std::unique_ptr<DocumentOpener> MakeSystemDocumentOpener(std::function<void(const std::string& path)> launchFailed) {
+  return std::make_unique<SystemDocumentOpener>(std::move(launchFailed));
+}
 
 }  // namespace mra
