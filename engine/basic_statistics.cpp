@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/join.h"
@@ -244,6 +245,11 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
   team.Run(pieces.size(), [&](std::size_t i) { StoreSums(ws, n, pieces[i]); });
 }
 
+// Matrices with fewer cells are put into words on the calling thread; a piece
+// of work holds about kCellsPerPiece cells.
+constexpr double kParallelCells = 20000;
+constexpr int kCellsPerPiece = 8192;
+
 bool Finite(double value) { return std::isfinite(value); }
 
 }  // namespace
@@ -266,22 +272,47 @@ void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount, con
   const double count = N;
   const double degrees = N - 1;
   for (int v = 1; v <= n; ++v) ws.mean[v] = ws.mean[v] / count + ws.shift[v];
-  for (int v = 1; v <= n; ++v) {
+
+  // Row by row, each row of the upper triangle on its own, then the lower
+  // triangle copied row by row: independent, so the rows are shared among
+  // threads for a large model.
+  const std::size_t threads = 0.5 * n * (n + 1.0) < kParallelCells ? 1 : options.threads;
+  ThreadTeam team(threads);
+  const std::size_t pieces = std::min<std::size_t>(static_cast<std::size_t>(n), team.Size() * 4);
+  auto rows = [&](auto&& row) {
+    // Pieces of rows of about the same number of cells (row v has n - v + 1).
+    team.Run(pieces, [&](std::size_t piece) {
+      const double total = 0.5 * n * (n + 1.0);
+      auto startOf = [&](std::size_t k) {
+        const double before = total * static_cast<double>(k) / static_cast<double>(pieces);
+        // the first row v with v - 1 rows above it holding at least `before` cells
+        const double m = n + 0.5 - std::sqrt((n + 0.5) * (n + 0.5) - 2 * before);
+        return std::clamp(static_cast<int>(std::ceil(m)) + 1, 1, n + 1);
+      };
+      const int last = piece + 1 == pieces ? n + 1 : startOf(piece + 1);
+      for (int v = startOf(piece); v < last; ++v) row(v);
+    });
+  };
+  rows([&](int v) {
     const double e = ws.shift[v] - ws.mean[v];
     for (int w = v; w <= n; ++w) {
       const double q = (ws.shift[w] - ws.mean[w]) * e;
       ws.cov(v, w) = (ws.cov(v, w) - count * q) / degrees;
-      ws.cov(w, v) = ws.cov(v, w);
     }
     ws.variance[v] = ws.cov(v, v);
     ws.stdDev[v] = std::sqrt(ws.variance[v]);
-  }
-  for (int v = 1; v <= n; ++v) {
-    for (int w = v; w <= n; ++w) {
-      ws.corr(v, w) = ws.cov(v, w) / (ws.stdDev[w] * ws.stdDev[v]);
-      ws.corr(w, v) = ws.corr(v, w);
+  });
+  rows([&](int v) {
+    for (int w = v; w <= n; ++w) ws.corr(v, w) = ws.cov(v, w) / (ws.stdDev[w] * ws.stdDev[v]);
+  });
+  team.Run(pieces, [&](std::size_t piece) {
+    for (int w = static_cast<int>(piece) + 1; w <= n; w += static_cast<int>(pieces)) {
+      for (int v = 1; v < w; ++v) {
+        ws.cov(w, v) = ws.cov(v, w);
+        ws.corr(w, v) = ws.corr(v, w);
+      }
     }
-  }
+  });
 }
 
 void CheckBasicStatistics(const AnalysisWorkspace& ws) {
@@ -332,6 +363,10 @@ void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount,
     report.PutLine(PatternText(ws.maximum[v], "#####.###"));
   }
 
+  // The rows of a large matrix are put into words on several threads, a
+  // batch at a time so that little text waits, and written in order.
+  const std::size_t threads = 0.5 * n * (n + 1.0) < kParallelCells ? 1 : HardwareThreads();
+  ThreadTeam team(threads);
   auto writeMatrix = [&](const char* title, const Matrix& m, const char* pattern) {
     report.PutBlankLine();
     report.PutLine(title);
@@ -339,10 +374,25 @@ void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount,
     report.PutText("var");
     for (int w = 1; w <= n; ++w) report.PutText(Join(",x(", LeadingBlankText(w), ")"));
     report.PutBlankLine();
-    for (int v = 1; v <= n; ++v) {
-      report.PutText(Join("x(", LeadingBlankText(v), ")"));
-      for (int w = 1; w <= v; ++w) report.PutText(Join(",", PatternText(m(v, w), pattern)));
-      report.PutBlankLine();
+    std::vector<int> starts;  // of the pieces of one batch, then its end
+    std::vector<std::string> lines;
+    for (int v = 1; v <= n;) {
+      starts.clear();
+      const int batchStart = v;
+      while (v <= n && starts.size() < team.Size() * 2) {
+        starts.push_back(v);
+        for (int cells = 0; v <= n && cells < kCellsPerPiece; ++v) cells += v;
+      }
+      starts.push_back(v);
+      lines.assign(static_cast<std::size_t>(v - batchStart), std::string());
+      team.Run(starts.size() - 1, [&](std::size_t piece) {
+        for (int row = starts[piece]; row < starts[piece + 1]; ++row) {
+          std::string& line = lines[static_cast<std::size_t>(row - batchStart)];
+          line = Join("x(", LeadingBlankText(row), ")");
+          for (int w = 1; w <= row; ++w) line += Join(",", PatternText(m(row, w), pattern));
+        }
+      });
+      for (const std::string& line : lines) report.PutLine(line);
     }
   };
   writeMatrix("相関係数行列", ws.corr, "###.#####");

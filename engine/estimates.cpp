@@ -22,6 +22,34 @@ constexpr int kSamplesPerPiece = 2048;
 
 }  // namespace
 
+void FittedValues(const AnalysisWorkspace& ws, int first, int count, double* fitted) {
+  const int p = ws.explCount;
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const double* r0 = ws.x.Row(static_cast<std::size_t>(first + k));
+    const double* r1 = ws.x.Row(static_cast<std::size_t>(first + k + 1));
+    const double* r2 = ws.x.Row(static_cast<std::size_t>(first + k + 2));
+    const double* r3 = ws.x.Row(static_cast<std::size_t>(first + k + 3));
+    double f0 = ws.coef[0];
+    double f1 = f0;
+    double f2 = f0;
+    double f3 = f0;
+    for (int i = 1; i <= p; ++i) {
+      const int j = ws.order[i];
+      const double c = ws.coef[i];
+      f0 = f0 + r0[j] * c;
+      f1 = f1 + r1[j] * c;
+      f2 = f2 + r2[j] * c;
+      f3 = f3 + r3[j] * c;
+    }
+    fitted[k] = f0;
+    fitted[k + 1] = f1;
+    fitted[k + 2] = f2;
+    fitted[k + 3] = f3;
+  }
+  for (; k < count; ++k) fitted[k] = FittedValue(ws, first + k);
+}
+
 void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report) {
   const int N = sampleCount;
   const int y = ws.depIndex;
@@ -34,8 +62,10 @@ void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, Repor
   RunPieces(static_cast<std::size_t>(pieces), HardwareThreads(), [&](std::size_t piece) {
     const int first = static_cast<int>(piece) * kSamplesPerPiece + 1;
     const int last = std::min(N, first + kSamplesPerPiece - 1);
+    std::vector<double> fittedValues(static_cast<std::size_t>(last - first + 1));
+    FittedValues(ws, first, last - first + 1, fittedValues.data());
     for (int s = first; s <= last; ++s) {
-      const double fitted = FittedValue(ws, s);
+      const double fitted = fittedValues[static_cast<std::size_t>(s - first)];
       const double observed = ws.x(s, y);
       const double residual = observed - fitted;
       if (!std::isfinite(fitted) || !std::isfinite(residual)) {

@@ -18,6 +18,11 @@ inline double FittedValue(const AnalysisWorkspace& ws, int s) {
   return fitted;
 }
 
+// FittedValue of the samples first..first+count-1 into fitted[0..count-1],
+// four samples at a time: the same operations for each, but four chains of
+// additions in flight instead of one.
+void FittedValues(const AnalysisWorkspace& ws, int first, int count, double* fitted);
+
 // Fits every sample with coef(0..p) in full precision. All values are
 // computed before the first line is written; a value that is not finite
 // raises StageFailure, naming the sample, and writes nothing.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -12,11 +13,13 @@
 #include "engine/compute_options.h"
 #include "engine/kernels/kernels.h"
 #include "engine/stage_failure.h"
+#include "report/number_text.h"
 #include "testing_report.h"
 
 namespace mra {
 namespace {
 
+using testing::Cells;
 using testing::ModelWorkspace;
 using testing::ReportLines;
 using testing::TempDir;
@@ -273,6 +276,35 @@ TEST(WriteBasicStatistics, ListsLowerTrianglesWithAllColumnLabels) {
     EXPECT_EQ(testing::Cells(lines[13 + v]).size(), static_cast<std::size_t>(v) + 1) << lines[13 + v];
     EXPECT_EQ(testing::Cells(lines[20 + v]).size(), static_cast<std::size_t>(v) + 1) << lines[20 + v];
   }
+}
+
+// A matrix large enough to be put into words on several threads comes out
+// row after row, every row with its cells in column order.
+TEST(WriteBasicStatistics, LargeMatricesKeepRowAndColumnOrder) {
+  const int n = 230;
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> value(-50, 50);
+  std::vector<std::vector<double>> columns(n, std::vector<double>(4));
+  for (auto& column : columns) {
+    for (double& v : column) v = value(random);
+  }
+  AnalysisWorkspace ws = ModelWorkspace(std::vector<std::string>(n, "v"), columns);
+  ComputeBasicStatistics(ws, 4);
+  const std::vector<std::string> lines = WrittenSection(ws, 4);
+  auto expectMatrix = [&](const std::string& title, const Matrix& m, const char* pattern) {
+    const auto at = std::find(lines.begin(), lines.end(), title);
+    ASSERT_NE(at, lines.end()) << title;
+    const auto firstRow = static_cast<std::size_t>(at - lines.begin()) + 3;
+    ASSERT_LE(firstRow + n, lines.size());
+    for (int v = 1; v <= n; ++v) {
+      const std::vector<std::string> cells = Cells(lines[firstRow + static_cast<std::size_t>(v) - 1]);
+      ASSERT_EQ(cells.size(), static_cast<std::size_t>(v) + 1) << title << " row " << v;
+      ASSERT_EQ(cells[0], "x(" + LeadingBlankText(v) + ")");
+      for (int w = 1; w <= v; ++w) ASSERT_EQ(cells[static_cast<std::size_t>(w)], PatternText(m(v, w), pattern));
+    }
+  };
+  expectMatrix("相関係数行列", ws.corr, "###.#####");
+  expectMatrix("共分散行列", ws.cov, "#####.###");
 }
 
 TEST(WriteBasicStatistics, LabelsOfTenAndMoreKeepTheBlank) {

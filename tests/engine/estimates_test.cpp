@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ TEST_F(EstimatesTest, ExactExample) {
   WriteEstimates(ws, 3, report);
   EXPECT_EQ(Written(), (std::vector<std::string>{"", "推計", "", "No.,name,Y,Y^,残差", " 1,A01, 10, 5.5, 4.5",
                                                  " 2,A02, .5, .5, 0", " 3,, 1.75, 2,-.25"}));
+}
+
+// Four samples at a time give each sample the bits of one sample alone, also
+// for the samples left over after the last four.
+TEST(FittedValues, InterleavedSamplesMatchOneAtATime) {
+  const int n = 23;
+  const int N = 11;
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> value(-100, 100);
+  std::vector<std::vector<double>> columns(n, std::vector<double>(N));
+  for (auto& column : columns) {
+    for (double& v : column) v = value(random) / 3;
+  }
+  AnalysisWorkspace ws = ModelWorkspace(std::vector<std::string>(n, "v"), columns);
+  BuildVariableOrder(ws);
+  for (double& c : ws.coef) c = value(random) / 7;
+  for (int first : {1, 2}) {
+    std::vector<double> fitted(static_cast<std::size_t>(N - first + 1));
+    FittedValues(ws, first, N - first + 1, fitted.data());
+    for (int s = first; s <= N; ++s) {
+      EXPECT_EQ(fitted[static_cast<std::size_t>(s - first)], FittedValue(ws, s)) << s;
+    }
+  }
 }
 
 TEST_F(EstimatesTest, SixSampleExampleFittedValuesAndResiduals) {
