@@ -36,8 +36,8 @@ namespace {
 // With the data matrix as large as the file, a peak of 1.25 times the file
 // leaves room for one such buffer, not for two.
 constexpr std::size_t kReadChunk = kExtractionReadPiece;
-// Fewer rows per piece of parallel work are not worth a thread's wake-up.
-constexpr std::size_t kMinRowsPerPiece = 32;
+// Less text per piece of parallel work is not worth a thread's wake-up.
+constexpr std::size_t kMinPieceBytes = std::size_t{32} << 10;
 // Longer field texts are cut in messages.
 constexpr std::size_t kShownTextLength = 40;
 
@@ -65,8 +65,9 @@ struct RowFailure {
 
 class RowConverter {
  public:
-  RowConverter(const DataSet& data, const std::vector<Target>& targets, AnalysisWorkspace& ws)
-      : data_(data), targets_(targets), ws_(ws) {}
+  // lastUsed: the last variable whose field is read.
+  RowConverter(const DataSet& data, const std::vector<Target>& targets, std::size_t lastUsed, AnalysisWorkspace& ws)
+      : data_(data), targets_(targets), ws_(ws), lastUsed_(lastUsed) {}
 
   // Converts row s from its line as read from the file (not decoded yet);
   // returns false and fills `failure` when a value is no number.
@@ -100,7 +101,8 @@ class RowConverter {
       while (start < length && IsLeadingBlank(line[start])) ++start;
       if (t.kind == Target::Value) {
         std::size_t end = 0;
-        if (ReadCommonDataValue(line, start, row[static_cast<std::size_t>(t.column)], end) && (end == length || line[end] == ',')) {
+        if (ReadCommonDataValue(line, start, row[static_cast<std::size_t>(t.column)], end) &&
+            (end == length || line[end] == ',')) {
           pos = end + 1;
           continue;
         }
@@ -175,17 +177,9 @@ class RowConverter {
   const DataSet& data_;
   const std::vector<Target>& targets_;
   AnalysisWorkspace& ws_;
-  std::size_t lastUsed_ = LastUsed(targets_);
+  std::size_t lastUsed_;
   FieldList fields_;
   std::string scratch_;
-
-  static std::size_t LastUsed(const std::vector<Target>& targets) {
-    std::size_t last = 0;
-    for (std::size_t i = 1; i < targets.size(); ++i) {
-      if (targets[i].kind != Target::Skip) last = i;
-    }
-    return last;
-  }
 };
 
 // Helper threads that wait between rounds of work, so that every buffer of
@@ -442,6 +436,11 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
     }
   }
 
+  std::size_t lastUsed = 0;
+  for (std::size_t i = 1; i < targets.size(); ++i) {
+    if (targets[i].kind != Target::Skip) lastUsed = i;
+  }
+
   platform::InputFile file;
   if (platform::OpenRegularFile(data.m_dataFile, file) != platform::OpenStatus::Opened) FailMissingFile(data);
   ChunkedLines lines(file.handle.get(), data.m_fingerprint->size);
@@ -469,7 +468,7 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
   // value, but the file is still read to its end: a changed file is told as
   // such, whatever its rows hold.
   const std::size_t threads = std::max<std::size_t>(HardwareThreads(), 1);
-  WorkerGroup workers(std::min<std::size_t>(threads - 1, static_cast<std::size_t>(N) / kMinRowsPerPiece));
+  WorkerGroup workers(std::min<std::size_t>(threads - 1, static_cast<std::size_t>(file.size / kMinPieceBytes)));
   std::vector<std::string_view> batch;
   std::vector<RowFailure> failures;
   RowFailure firstFailure;
@@ -485,11 +484,14 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
     }
     if (!batch.empty() && !failed) {
       const std::size_t rows = batch.size();
-      const std::size_t perPiece = std::max(kMinRowsPerPiece, (rows + 2 * threads - 1) / (2 * threads));
+      // About two pieces per thread, each of a useful size whatever the rows' width.
+      const auto bytes = static_cast<std::size_t>(batch.back().data() + batch.back().size() - batch.front().data());
+      const std::size_t minRows = std::max<std::size_t>(1, kMinPieceBytes * rows / std::max<std::size_t>(bytes, 1));
+      const std::size_t perPiece = std::max(minRows, (rows + 2 * threads - 1) / (2 * threads));
       const std::size_t pieces = (rows + perPiece - 1) / perPiece;
       failures.assign(pieces, RowFailure{});
       workers.Run(pieces, [&](std::size_t piece) {
-        RowConverter converter(data, targets, ws);
+        RowConverter converter(data, targets, lastUsed, ws);
         const std::size_t last = std::min(rows, (piece + 1) * perPiece);
         for (std::size_t r = piece * perPiece; r < last; ++r) {
           if (!converter.ConvertRaw(first + static_cast<int>(r), batch[r], failures[piece])) return;
