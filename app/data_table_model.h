@@ -3,7 +3,9 @@
 // loader adds. The cell texts lie one after another in blocks of 1 MiB that
 // never move, each cell found by one 32-bit position, so a file of millions
 // of cells costs little more than its own size (no item per cell, no copying
-// of a doubling buffer) and the view asks only for the cells it shows.
+// of a doubling buffer) and the view asks only for the cells it shows. A
+// row's cells after those added to it read as empty, so short rows under a
+// wide head cost only their own cells.
 
 #include <QAbstractTableModel>
 #include <QString>
