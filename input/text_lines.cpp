@@ -1,8 +1,14 @@
 #include "input/text_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define MRA_SSE2 1
+#endif
 
 #include "platform/codepage.h"
 #include "platform/utf8.h"
@@ -11,8 +17,9 @@ namespace mra {
 
 namespace {
 
-// Data files are mostly ASCII digits; the scans below look at eight bytes at a
-// time and fall back to single bytes only near what they look for.
+// Data files are mostly ASCII digits; the scans below look at sixteen bytes at
+// a time where SSE2 exists (every x86-64 processor), eight elsewhere, and fall
+// back to single bytes only near what they look for.
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
 
@@ -28,8 +35,19 @@ std::uint64_t HasByte(std::uint64_t w, unsigned char b) {
   return (x - kLowBits) & ~x & kHighBits;
 }
 
+#ifdef MRA_SSE2
+__m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+unsigned Mask16(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+#endif
+
 bool IsAscii(std::string_view text) {
   std::size_t i = 0;
+#ifdef MRA_SSE2
+  for (; i + 16 <= text.size(); i += 16) {
+    if (Mask16(Load16(text.data() + i)) != 0) return false;
+  }
+#endif
   for (; i + 8 <= text.size(); i += 8) {
     if (Load8(text.data() + i) & kHighBits) return false;
   }
@@ -41,6 +59,13 @@ bool IsAscii(std::string_view text) {
 
 bool HasByteFromE0(std::string_view bytes) {
   std::size_t i = 0;
+#ifdef MRA_SSE2
+  const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = Load16(bytes.data() + i);
+    if (Mask16(_mm_cmpeq_epi8(_mm_and_si128(v, top3), top3)) != 0) return true;
+  }
+#endif
   for (; i + 8 <= bytes.size(); i += 8) {
     if (Load8(bytes.data() + i) & kHighBits) break;
   }
@@ -79,6 +104,15 @@ std::string_view TakeLine(std::string_view bytes, std::size_t& pos) {
 
 std::size_t FindLineEnd(const char* bytes, std::size_t from, std::size_t size) {
   std::size_t i = from;
+#ifdef MRA_SSE2
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = Load16(bytes + i);
+    const unsigned mask = Mask16(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
   for (; i + 8 <= size; i += 8) {
     const std::uint64_t w = Load8(bytes + i);
     if (HasByte(w, '\r') | HasByte(w, '\n')) break;

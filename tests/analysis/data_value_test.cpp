@@ -165,13 +165,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CommonCase{"fifteen_digits_all_fraction", ".123456789012345", 0, true, 0.123456789012345, 16},
                       CommonCase{"sixteen_digits_with_point", "12345678.90123456", 0, false, 0, 0},
                       CommonCase{"full_width_digit", "\xEF\xBC\x91", 0, false, 0, 0},
-                      CommonCase{"empty", "", 0, false, 0, 0}, CommonCase{"start_at_the_end", "12", 2, false, 0, 0}),
+                      CommonCase{"empty", "", 0, false, 0, 0}, CommonCase{"start_at_the_end", "12", 2, false, 0, 0},
+                      // Bytes next to the digits' range end the run.
+                      CommonCase{"eight_digits_then_more", "12345678.87654321,", 0, false, 0, 0},
+                      CommonCase{"seven_and_eight", "1234567.12345678,9", 0, true, 1234567.12345678, 16},
+                      CommonCase{"byte_above_the_digits", "12:45678901", 0, true, 12, 2},
+                      CommonCase{"byte_with_the_top_bit",
+                                 "12\xB0"
+                                 "45678901",
+                                 0, true, 12, 2},
+                      CommonCase{"slash_below_the_digits", "1/345678901", 0, true, 1, 1}),
     [](const ::testing::TestParamInfo<CommonCase>& tested) { return tested.param.name; });
 
 // What the one-pass reading takes, it reads bit for bit as ReadDataValue does.
 TEST(ReadCommonDataValue, GivesExactlyWhatReadDataValueGives) {
   std::mt19937_64 random(7);
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 400000; ++i) {
     std::string text;
     const auto sign = random() % 4;
     if (sign == 0) text += '-';
@@ -183,10 +192,13 @@ TEST(ReadCommonDataValue, GivesExactlyWhatReadDataValueGives) {
       text += static_cast<char>('0' + random() % 10);
     }
     if (point == digits) text += '.';
+    // What follows the number must not count, however long it is.
+    static const char* const kTails[] = {"", ",", ",12345678", "e5", " ", "x,1,2,3,4,5,6,7,8"};
+    const std::string tail = kTails[random() % std::size(kTails)];
     double value = 0;
     std::size_t end = 0;
-    ASSERT_TRUE(ReadCommonDataValue(text, 0, value, end)) << text;
-    ASSERT_EQ(end, text.size()) << text;
+    ASSERT_TRUE(ReadCommonDataValue(text + tail, 0, value, end)) << text << tail;
+    ASSERT_EQ(end, text.size()) << text << tail;
     const DataValue expected = ReadDataValue(text);
     ASSERT_EQ(expected.status, DataValueStatus::Number) << text;
     ASSERT_EQ(value, expected.value) << text;

@@ -35,7 +35,13 @@ INSTANTIATE_TEST_SUITE_P(Table, LineEnds,
                                            LinesCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
                                            LinesCase{"empty_line_at_end", "a\r\n\r\n", {"a", ""}},
                                            LinesCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
-                                           LinesCase{"empty_file", "", {}}, LinesCase{"only_line_end", "\r\n", {""}}),
+                                           LinesCase{"empty_file", "", {}}, LinesCase{"only_line_end", "\r\n", {""}},
+                                           // Ends found past the first sixteen and eight bytes of a scan.
+                                           LinesCase{"long_lines",
+                                                     std::string(40, 'a') + "\r\n" + std::string(23, 'b') + "\r" +
+                                                         std::string(17, 'c') + "\n" + std::string(9, 'd'),
+                                                     {std::string(40, 'a'), std::string(23, 'b'), std::string(17, 'c'),
+                                                      std::string(9, 'd')}}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 struct EncodingCase {
@@ -71,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xEF\xBB\xBF"
                      "\x94\x84\x8F\xE3,1\r\n",
                      TextEncoding::Cp932, "売上,1"},
+        // The three-byte character that decides comes after long ASCII stretches.
+        EncodingCase{"utf8_after_a_long_ascii_run", std::string(37, 'x') + "売,1\r\n", TextEncoding::Utf8,
+                     std::string(37, 'x') + "売,1"},
         EncodingCase{"bom_with_valid_utf8_stays_utf8", "\xEF\xBB\xBF売上,1\r\n", TextEncoding::Utf8, "売上,1"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
