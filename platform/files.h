@@ -60,7 +60,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // The path of the file that the path names when its last part is a link,
 // followed from link to link (a link to a file not there yet gives that
-// file's path); any other path as it is.
+// file's path); any other path as it is, and so is a link to a device or a
+// pipe (/dev/stdout), which is written through the link.
 std::string ResolveLinks(const std::string& path);
 
 // The folder from which the running program was started, without a trailing

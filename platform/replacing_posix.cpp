@@ -45,6 +45,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 
 std::string ResolveLinks(const std::string& path) {
   namespace fs = std::filesystem;
+  // A link to a device or a pipe (/dev/stdout, which names /proc/self/fd/1,
+  // which names "pipe:[...]") is written through the link, where it is.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return path;
   fs::path current(std::u8string(path.begin(), path.end()));
   // As many links as the system itself follows before it gives up (ELOOP).
   for (int hops = 0; hops < 40; ++hops) {
@@ -72,20 +76,26 @@ ReplaceStatus ReplacingFile::Open(const std::string& destination, const std::opt
 
   struct stat st {};
   if (::lstat(destination.c_str(), &st) == 0) {
+    bool follow = false;
     if (S_ISLNK(st.st_mode)) {
-      // A link appeared after the path was resolved.
+      // Left unresolved: a link to a device or a pipe. Otherwise a link that
+      // appeared after the path was resolved.
       struct stat target {};
-      if (::stat(destination.c_str(), &target) == 0 && IsGuarded(target, guarded)) return ReplaceStatus::Guarded;
-      return ReplaceStatus::Failed;
+      if (::stat(destination.c_str(), &target) != 0) return ReplaceStatus::Failed;
+      if (IsGuarded(target, guarded)) return ReplaceStatus::Guarded;
+      if (S_ISREG(target.st_mode)) return ReplaceStatus::Failed;
+      follow = true;
+    } else if (IsGuarded(st, guarded)) {
+      return ReplaceStatus::Guarded;
     }
-    if (IsGuarded(st, guarded)) return ReplaceStatus::Guarded;
     // Opened for writing without emptying it: it must be writable now, as it
     // was when the report was written straight into it. A pipe without a
     // reader fails here instead of blocking.
-    const int fd = ::open(destination.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(destination.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) return ReplaceStatus::Failed;
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || IsGuarded(opened, guarded)) {
+    if (::fstat(fd, &opened) != 0 || IsGuarded(opened, guarded) || (follow && S_ISREG(opened.st_mode))) {
       ::close(fd);
       return IsGuarded(opened, guarded) ? ReplaceStatus::Guarded : ReplaceStatus::Failed;
     }

@@ -176,6 +176,19 @@ TEST_F(Replacing, KeepsThePermissionsOfTheReplacedFile) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(Replacing, LinkToADeviceIsWrittenThroughTheLink) {
+  const std::string link = dir.File("null.csv");
+  if (!Link("/dev/null", link)) GTEST_SKIP() << "no links here";
+  EXPECT_EQ(ResolveLinks(link), link);
+  ReplacingFile file;
+  ASSERT_EQ(file.Open(link, std::nullopt), ReplaceStatus::Done);
+  EXPECT_TRUE(file.InPlace());
+  Write(file, "gone");
+  EXPECT_EQ(file.Commit(), ReplaceStatus::Done);
+  EXPECT_TRUE(fs::is_symlink(TempDir::ToPath(link)));
+  EXPECT_FALSE(Exists(ReplacingFile::TemporaryPath(link)));
+}
+
 TEST_F(Replacing, DeviceIsWrittenWhereItIs) {
   ReplacingFile file;
   ASSERT_EQ(file.Open("/dev/null", std::nullopt), ReplaceStatus::Done);
