@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# build (then installs it into a temporary prefix, checks the desktop entry and
+# builds the Debian package) and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then
 # each fuzz target for a short time (MRA_FUZZ_SECONDS, default 20; 0 skips
 # them), and the Windows build under Wine when CI is set or
 # MRA_TEST_WINDOWS=1.
@@ -13,6 +15,19 @@ jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
+
+# The installation: into a temporary prefix, with the desktop entry checked;
+# then the Debian package, built and listed.
+prefix=$(mktemp -d)
+cmake --install build --prefix "$prefix" >/dev/null
+desktop-file-validate "$prefix/usr/share/applications/mra.desktop"
+test -f "$prefix/opt/mra/sample.csv" && test -f "$prefix/usr/share/icons/hicolor/48x48/apps/mra.png"
+"$prefix/usr/bin/mra-cli" --version
+rm -rf "$prefix"
+rm -f build/mra_*.deb
+(cd build && cpack -G DEB >/dev/null)
+dpkg-deb --info build/mra_*.deb
+dpkg-deb --contents build/mra_*.deb
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

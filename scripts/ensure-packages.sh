@@ -28,6 +28,9 @@ MRA_BUILD_PACKAGES=(
   # compares its scatter series with the results window's own plot.
   qt6-charts-dev libqt6opengl6-dev
   fonts-noto-cjk xvfb xauth
+  # The installation check: the desktop entry's validator, and dpkg-deb and
+  # dpkg-shlibdeps for the Debian package.
+  desktop-file-utils dpkg-dev
 )
 
 # What the fuzz targets need: clang with libFuzzer and the sanitizer runtimes.
