@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -92,11 +93,11 @@ bool SaveResults(QWidget& owner, mra::DataSet& data, mra::AnalysisWorkspace& wor
   QApplication::processEvents();
   auto* tabs = results.findChild<QTabWidget*>(QStringLiteral("tabResults"));
   bool ok = true;
-  const char* names[] = {"results-overview.png", "results-samples.png", "results-plots.png"};
-  for (int tab = 0; tab < tabs->count() && tab < 3; ++tab) {
+  const std::array<const char*, 3> names{"results-overview.png", "results-samples.png", "results-plots.png"};
+  for (int tab = 0; tab < tabs->count() && tab < static_cast<int>(names.size()); ++tab) {
     tabs->setCurrentIndex(tab);
     QApplication::processEvents();
-    ok = Save(results, dir, names[tab]) && ok;
+    ok = Save(results, dir, names[static_cast<std::size_t>(tab)]) && ok;
   }
   if (auto* plot = results.findChild<mra::ScatterPlot*>(QStringLiteral("plotObservedFitted"));
       plot != nullptr && plot->PointCount() > 0) {

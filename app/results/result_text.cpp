@@ -14,7 +14,7 @@ std::string ToChars(double value, int precision) {
   const auto result = precision > 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                                     std::chars_format::general, precision)
                                     : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
+  return {buffer.data(), result.ptr};
 }
 
 }  // namespace

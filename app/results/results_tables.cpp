@@ -15,8 +15,8 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 // One column of a per-row record: `pick` chooses the record's figure.
 template <typename Row, typename Pick>
-ResultColumn FigureColumn(const char* header, CellForm form, Summary summary, const std::vector<Row> RunSummary::*rows,
-                          Pick pick) {
+ResultColumn FigureColumn(const char* header, CellForm form, const Summary& summary,
+                          const std::vector<Row> RunSummary::*rows, Pick pick) {
   return ResultColumn{Utf8(header), [summary, rows, form, pick](int row) {
                         const Row& record = ((*summary).*rows)[static_cast<std::size_t>(row)];
                         return ResultCell::Of(form, pick(record));
@@ -59,7 +59,7 @@ QString CopyLine(const QAbstractItemModel& model, int row) {
 
 }  // namespace
 
-ResultTableModel* MakeModelFiguresTable(Summary summary, QObject* parent) {
+ResultTableModel* MakeModelFiguresTable(const Summary& summary, QObject* parent) {
   auto rows = std::make_shared<const std::vector<ModelRow>>(ModelRows());
   std::vector<ResultColumn> columns;
   columns.push_back(
@@ -77,7 +77,7 @@ ResultTableModel* MakeModelFiguresTable(Summary summary, QObject* parent) {
   return new ResultTableModel(static_cast<int>(rows->size()), std::move(columns), parent);
 }
 
-ResultTableModel* MakeCoefficientTable(Summary summary, QObject* parent) {
+ResultTableModel* MakeCoefficientTable(const Summary& summary, QObject* parent) {
   using C = CoefficientFigures;
   const auto rows = &RunSummary::coefficients;
   std::vector<ResultColumn> columns;
@@ -104,7 +104,7 @@ ResultTableModel* MakeCoefficientTable(Summary summary, QObject* parent) {
   return new ResultTableModel(count, std::move(columns), parent);
 }
 
-ResultTableModel* MakePivotWarningTable(Summary summary, QObject* parent) {
+ResultTableModel* MakePivotWarningTable(const Summary& summary, QObject* parent) {
   std::vector<ResultColumn> columns;
   columns.push_back({Utf8("変数"), [summary](int row) {
                        return ResultCell::OfText(summary->pivotWarnings[static_cast<std::size_t>(row)].name);
@@ -117,7 +117,7 @@ ResultTableModel* MakePivotWarningTable(Summary summary, QObject* parent) {
   return new ResultTableModel(count, std::move(columns), parent);
 }
 
-ResultTableModel* MakeSampleTable(Summary summary, QObject* parent) {
+ResultTableModel* MakeSampleTable(const Summary& summary, QObject* parent) {
   using S = SampleFigures;
   const auto rows = &RunSummary::samples;
   std::vector<ResultColumn> columns;

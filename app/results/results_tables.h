@@ -15,13 +15,13 @@ namespace mra {
 class ResultTableModel;
 
 // 項目, 値, 備考: the model figures, the reason in 備考 where a value is empty.
-ResultTableModel* MakeModelFiguresTable(std::shared_ptr<const RunSummary> summary, QObject* parent);
+ResultTableModel* MakeModelFiguresTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent);
 // One row per explanatory variable by name in model order, then 定数.
-ResultTableModel* MakeCoefficientTable(std::shared_ptr<const RunSummary> summary, QObject* parent);
+ResultTableModel* MakeCoefficientTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent);
 // One row per small pivot, by variable name, in sweep order.
-ResultTableModel* MakePivotWarningTable(std::shared_ptr<const RunSummary> summary, QObject* parent);
+ResultTableModel* MakePivotWarningTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent);
 // One row per sample; 識別名 only when the run had an identifier.
-ResultTableModel* MakeSampleTable(std::shared_ptr<const RunSummary> summary, QObject* parent);
+ResultTableModel* MakeSampleTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent);
 
 // The whole table as tab-separated text: the header line, then one line per
 // row, each line ended by LF.

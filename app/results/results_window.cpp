@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "app/results/plot_data.h"
@@ -92,6 +93,55 @@ QString OmittedText(const char* plot, const PlotSeries& series) {
       .arg(QString::fromUtf8(series.omittedWhy.data(), static_cast<qsizetype>(series.omittedWhy.size())));
 }
 
+void FitColumns(QTableView& table) {
+  const QAbstractItemModel* model = table.model();
+  if (model == nullptr) return;
+  const QFontMetrics fm(table.font());
+  const int padding = fm.height();
+  table.verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 4 + 2);
+  // The widest of the header and the cells, measured on the first rows only:
+  // in a longer table a number column gets the width of the widest 15-digit
+  // number instead.
+  constexpr int kMeasuredRows = 500;
+  const int rows = std::min(model->rowCount(), kMeasuredRows);
+  const bool partly = model->rowCount() > kMeasuredRows;
+  const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0.000123456789012345"));
+  for (int column = 0; column < model->columnCount(); ++column) {
+    int width = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
+    bool numbers = false;
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex index = model->index(row, column);
+      numbers = numbers || model->data(index, Qt::TextAlignmentRole).value<Qt::Alignment>().testFlag(Qt::AlignRight);
+      width = std::max(width, fm.horizontalAdvance(model->data(index).toString()));
+    }
+    if (numbers && partly) width = std::max(width, numberWidth);
+    table.setColumnWidth(column, std::min(width, fm.height() * 24) + padding);
+  }
+}
+
+void CopyTable(QTableView& table, bool selectedRowsOnly) {
+  const QAbstractItemModel* model = table.model();
+  if (model == nullptr) return;
+  QString text;
+  const QModelIndexList selected =
+      table.selectionModel() != nullptr ? table.selectionModel()->selectedRows() : QModelIndexList();
+  if (selectedRowsOnly && !selected.isEmpty()) {
+    std::set<int> rows;
+    for (const QModelIndex& index : selected) rows.insert(index.row());
+    text = TabSeparatedRows(*model, std::vector<int>(rows.begin(), rows.end()));
+  } else {
+    text = TabSeparatedTable(*model);
+  }
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void Attach(QTableView* table, ResultTableModel* model) {
+  QAbstractItemModel* old = table->model();
+  table->setModel(model);
+  delete old;
+  FitColumns(*table);
+}
+
 }  // namespace
 
 ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
@@ -136,10 +186,10 @@ QTableView* ResultsWindow::AddTable(const char* name) {
   auto* copyRows = new QAction(Utf8("選択した行をコピー(&C)"), table);
   copyRows->setShortcut(QKeySequence::Copy);
   copyRows->setShortcutContext(Qt::WidgetShortcut);
-  connect(copyRows, &QAction::triggered, this, [this, table] { CopyTable(*table, true); });
+  connect(copyRows, &QAction::triggered, this, [table] { CopyTable(*table, true); });
   table->addAction(copyRows);
   auto* copyAll = new QAction(Utf8("表全体をコピー(&A)"), table);
-  connect(copyAll, &QAction::triggered, this, [this, table] { CopyTable(*table, false); });
+  connect(copyAll, &QAction::triggered, this, [table] { CopyTable(*table, false); });
   table->addAction(copyAll);
   return table;
 }
@@ -247,14 +297,14 @@ QWidget* ResultsWindow::BuildPlotsTab() {
     const char* file;
     int row, column;
   };
-  const PlotPlace places[] = {
+  const std::array<PlotPlace, 3> places{{
       {&observedPlot_, "plotObservedFitted", "cmdSaveObservedFitted", "「実測値と予測値」をPNGで保存...",
        "実測値と予測値.png", 0, 0},
       {&residualPlot_, "plotResidualsFitted", "cmdSaveResidualsFitted", "「残差と予測値」をPNGで保存...",
        "残差と予測値.png", 0, 1},
       {&quantilePlot_, "plotNormalQQ", "cmdSaveNormalQQ", "「正規Q-Qプロット」をPNGで保存...", "正規QQプロット.png", 1,
        0},
-  };
+  }};
   for (const PlotPlace& place : places) {
     auto* plot = new ScatterPlot(page);
     plot->setObjectName(QString::fromLatin1(place.name));
@@ -278,39 +328,6 @@ QWidget* ResultsWindow::BuildPlotsTab() {
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   return page;
-}
-
-void ResultsWindow::Attach(QTableView* table, ResultTableModel* model) {
-  QAbstractItemModel* old = table->model();
-  table->setModel(model);
-  delete old;
-  FitColumns(*table);
-}
-
-void ResultsWindow::FitColumns(QTableView& table) {
-  const QAbstractItemModel* model = table.model();
-  if (model == nullptr) return;
-  const QFontMetrics fm(table.font());
-  const int padding = fm.height();
-  table.verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 4 + 2);
-  // The widest of the header and the cells, measured on the first rows only:
-  // in a longer table a number column gets the width of the widest 15-digit
-  // number instead.
-  constexpr int kMeasuredRows = 500;
-  const int rows = std::min(model->rowCount(), kMeasuredRows);
-  const bool partly = model->rowCount() > kMeasuredRows;
-  const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0.000123456789012345"));
-  for (int column = 0; column < model->columnCount(); ++column) {
-    int width = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
-    bool numbers = false;
-    for (int row = 0; row < rows; ++row) {
-      const QModelIndex index = model->index(row, column);
-      numbers = numbers || (model->data(index, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
-      width = std::max(width, fm.horizontalAdvance(model->data(index).toString()));
-    }
-    if (numbers && partly) width = std::max(width, numberWidth);
-    table.setColumnWidth(column, std::min(width, fm.height() * 24) + padding);
-  }
 }
 
 void ResultsWindow::FitModelTableHeight() {
@@ -373,22 +390,6 @@ QString ResultsWindow::SampleName(int sample) const {
   QString text = Utf8("No %1").arg(s.number);
   if (summary_->hasIdentifier) text += Utf8("　") + QString::fromStdString(s.identifier);
   return text;
-}
-
-void ResultsWindow::CopyTable(QTableView& table, bool selectedRowsOnly) {
-  const QAbstractItemModel* model = table.model();
-  if (model == nullptr) return;
-  QString text;
-  const QModelIndexList selected =
-      table.selectionModel() != nullptr ? table.selectionModel()->selectedRows() : QModelIndexList();
-  if (selectedRowsOnly && !selected.isEmpty()) {
-    std::set<int> rows;
-    for (const QModelIndex& index : selected) rows.insert(index.row());
-    text = TabSeparatedRows(*model, std::vector<int>(rows.begin(), rows.end()));
-  } else {
-    text = TabSeparatedTable(*model);
-  }
-  QGuiApplication::clipboard()->setText(text);
 }
 
 void ResultsWindow::SavePlot(ScatterPlot& plot, const char* fileName) {

@@ -43,10 +43,7 @@ class ResultsWindow final : public QWidget {
   QWidget* BuildSamplesTab();
   QWidget* BuildPlotsTab();
   QTableView* AddTable(const char* name);
-  void Attach(QTableView* table, ResultTableModel* model);
-  void FitColumns(QTableView& table);
   void FitModelTableHeight();
-  void CopyTable(QTableView& table, bool selectedRowsOnly);
   void SavePlot(ScatterPlot& plot, const char* fileName);
   QString SampleName(int sample) const;
 

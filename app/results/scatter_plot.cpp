@@ -42,9 +42,19 @@ void ChooseTicks(double low, double high, int wanted, std::vector<double>& ticks
     if (std::fabs(std::log(factor * power / raw)) < std::fabs(std::log(step / raw))) step = factor * power;
   }
   ticks.clear();
-  const double first = std::ceil(low / step);
-  const double last = std::floor(high / step);
-  for (double k = first; k <= last; k += 1.0) ticks.push_back(k * step);
+  const auto first = static_cast<long long>(std::ceil(low / step));
+  const auto last = static_cast<long long>(std::floor(high / step));
+  for (long long k = first; k <= last; ++k) ticks.push_back(static_cast<double>(k) * step);
+}
+
+QString TickText(double value, double step) {
+  // Snap away the rounding of k * step, so 0.30000000000000004 reads 0.3.
+  const double snapped = std::round(value / step) * step;
+  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step))));
+  if (std::fabs(snapped) >= 1e6 || (snapped != 0 && std::fabs(snapped) < 1e-4)) {
+    return QString::number(snapped, 'g', 6);
+  }
+  return QString::number(snapped == 0 ? 0.0 : snapped, 'f', decimals);
 }
 
 }  // namespace
@@ -95,16 +105,6 @@ QSize ScatterPlot::sizeHint() const {
 QSize ScatterPlot::minimumSizeHint() const {
   const QFontMetrics fm(font());
   return {fm.height() * 16, fm.height() * 12};
-}
-
-QString ScatterPlot::TickText(double value, double step) const {
-  // Snap away the rounding of k * step, so 0.30000000000000004 reads 0.3.
-  const double snapped = std::round(value / step) * step;
-  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step))));
-  if (std::fabs(snapped) >= 1e6 || (snapped != 0 && std::fabs(snapped) < 1e-4)) {
-    return QString::number(snapped, 'g', 6);
-  }
-  return QString::number(snapped == 0 ? 0.0 : snapped, 'f', decimals);
 }
 
 void ScatterPlot::Relayout() {

@@ -59,7 +59,6 @@ class ScatterPlot final : public QWidget {
   const QImage& PointLayer() const;
   double MapX(double x) const;
   double MapY(double y) const;
-  QString TickText(double value, double step) const;
 
   PlotSeries series_;
   QString title_, xLabel_, yLabel_;
