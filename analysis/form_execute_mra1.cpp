@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "analysis/run_checks.h"
 #include "app/common/app_icon.h"
 #include "app/common/placement.h"
 #include "app/common/twips.h"
@@ -60,9 +61,8 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, const TwipsRect& twi
 
 }  // namespace
 
-FormExecuteMRA1::FormExecuteMRA1(DataSet& dataSet, AnalysisWorkspace& workspace, MessageSink& messages,
-                                 FileDialogs& fileDialogs, QWidget* parent)
-    : QDialog(parent), data_(dataSet), workspace_(workspace), messages_(messages), fileDialogs_(fileDialogs) {
+FormExecuteMRA1::FormExecuteMRA1(DataSet& dataSet, MessageSink& messages, FileDialogs& fileDialogs, QWidget* parent)
+    : QDialog(parent), data_(dataSet), messages_(messages), fileDialogs_(fileDialogs) {
   setWindowTitle(QStringLiteral("単純・重回帰分析の実行"));
   setWindowIcon(ApplicationIcon());
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -128,37 +128,56 @@ void FormExecuteMRA1::ClearRoles() {
 
 void FormExecuteMRA1::Warn(const char* text) { messages_.ShowMessage(text, kWarningTitle, MessageIcon::Stop); }
 
+namespace {
+
+// The dialog's words for what is wrong with the roles, first match in the
+// order the dialog asks about them; nullptr when nothing is.
+const char* RoleWarning(const std::vector<RoleProblem>& problems) {
+  struct Worded {
+    RoleFault fault;
+    const char* text;
+  };
+  static constexpr Worded kOrder[] = {
+      {RoleFault::NoDependent, "外的基準が選択されていません。"},
+      {RoleFault::NoExplanatory, "説明変数が選択されていません。"},
+      // A dependent variable that is also the identifier or an explanatory
+      // variable loses its role; the run would then have nothing to explain.
+      {RoleFault::DependentIsExplanatory,
+       "外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"},
+      {RoleFault::DependentIsIdentifier, "外的基準と識別名に同じ変数が選ばれています。別の変数を選んでください。"},
+  };
+  for (const Worded& worded : kOrder) {
+    for (const RoleProblem& problem : problems) {
+      if (problem.fault == worded.fault) return worded.text;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void FormExecuteMRA1::OnOK() {
   ClearRoles();
   std::vector<VarRole>& roles = data_.m_varRoles;
-  const int dependent = combo1_->currentIndex();
-  if (dependent < 0) {
-    Warn("外的基準が選択されていません。");
-    return;
-  }
-  roles[static_cast<std::size_t>(dependent) + 1] = VarRole::Dependent;
-  const int identifier = combo2_->currentIndex();
-  if (identifier >= 0) roles[static_cast<std::size_t>(identifier) + 1] = VarRole::Identifier;
-  int checked = 0;
-  for (int i = 0; i < list1_->count(); ++i) {
-    if (list1_->item(i)->checkState() == Qt::Checked) {
-      roles[static_cast<std::size_t>(i) + 1] = VarRole::Explanatory;
-      ++checked;
+  RoleChoice choice;
+  choice.dependent = combo1_->currentIndex() + 1;  // 0: none
+  if (choice.dependent != 0) {
+    roles[static_cast<std::size_t>(choice.dependent)] = VarRole::Dependent;
+    const int identifier = combo2_->currentIndex() + 1;
+    if (identifier != 0) roles[static_cast<std::size_t>(identifier)] = VarRole::Identifier;
+    for (int i = 0; i < list1_->count(); ++i) {
+      if (list1_->item(i)->checkState() == Qt::Checked) {
+        roles[static_cast<std::size_t>(i) + 1] = VarRole::Explanatory;
+        choice.explanatory.push_back(i + 1);
+      }
+    }
+    // A variable checked as explanatory loses its identifier role.
+    if (identifier != 0 && roles[static_cast<std::size_t>(identifier)] == VarRole::Identifier) {
+      choice.identifier = identifier;
     }
   }
-  if (checked == 0) {
-    Warn("説明変数が選択されていません。");
-    return;
-  }
-  // A dependent variable that is also the identifier or an explanatory
-  // variable loses its role; the run would then have nothing to explain.
-  const VarRole dependentRole = roles[static_cast<std::size_t>(dependent) + 1];
-  if (dependentRole == VarRole::Identifier) {
-    Warn("外的基準と識別名に同じ変数が選ばれています。別の変数を選んでください。");
-    return;
-  }
-  if (dependentRole == VarRole::Explanatory) {
-    Warn("外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。");
+  if (const char* warning = RoleWarning(FindRoleProblems(choice))) {
+    Warn(warning);
     return;
   }
 
@@ -177,12 +196,14 @@ void FormExecuteMRA1::OnOK() {
   const std::string path = chosen.toStdString();
   // The data have been read by the time the report is opened, so writing
   // over the data file would go unnoticed until the next load.
-  if (platform::SameFile(path, data_.m_dataFile)) {
+  if (ReportIsTheDataFile(path, data_)) {
     Warn("データファイルと同じファイルはレポートに指定できません。別のファイル名を指定してください。");
     return;
   }
 
-  m_outcome = RunAnalysis(path, data_, workspace_, messages_);
+  RunResult result = RunAnalysis(path, data_, messages_);
+  m_outcome = result.outcome;
+  m_summary = std::move(result.summary);
   m_retCode = 1;
   m_fname = path;
   accept();

@@ -6,10 +6,11 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "analysis/run.h"
-#include "analysis/workspace.h"
+#include "analysis/summary.h"
 #include "input/data_set.h"
 
 class QComboBox;
@@ -25,8 +26,7 @@ class FormExecuteMRA1 final : public QDialog {
 
  public:
   // Fills the lists from `data` and clears every role.
-  FormExecuteMRA1(DataSet& dataSet, AnalysisWorkspace& workspace, MessageSink& messages, FileDialogs& fileDialogs,
-                  QWidget* parent = nullptr);
+  FormExecuteMRA1(DataSet& dataSet, MessageSink& messages, FileDialogs& fileDialogs, QWidget* parent = nullptr);
 
   // 2 until a run has been started with a chosen report path, then 1 (also
   // when the report could not be written: see m_outcome).
@@ -35,6 +35,8 @@ class FormExecuteMRA1 final : public QDialog {
   std::string m_fname;
   // What the run did with the report; None also while no run took place.
   RunOutcome m_outcome = RunOutcome::None;
+  // The figures of a run that completed; empty otherwise.
+  std::optional<RunSummary> m_summary;
 
  protected:
   bool event(QEvent* event) override;
@@ -46,7 +48,6 @@ class FormExecuteMRA1 final : public QDialog {
   void Warn(const char* text);
 
   DataSet& data_;
-  AnalysisWorkspace& workspace_;
   MessageSink& messages_;
   FileDialogs& fileDialogs_;
   QComboBox* combo1_;

@@ -1,11 +1,14 @@
 #include "analysis/run.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
 
 #include "analysis/extraction.h"
+#include "analysis/run_checks.h"
+#include "analysis/run_in_workspace.h"
 #include "engine/basic_statistics.h"
 #include "engine/estimates.h"
 #include "engine/join.h"
@@ -13,6 +16,7 @@
 #include "engine/model_section.h"
 #include "engine/regression_results.h"
 #include "engine/stage_failure.h"
+#include "engine/sweep.h"
 #include "input/loader.h"
 #include "platform/files.h"
 #include "report/report_file.h"
@@ -27,21 +31,33 @@ constexpr const char* kReportIsDataFile =
     "レポートファイルにデータファイル自身が指定されています。"
     "データファイルを上書きしないよう、別のファイル名を指定してください。";
 
-int CountRole(const DataSet& data, VarRole role) {
-  int count = 0;
-  for (int i = 1; i <= data.m_varCount && static_cast<std::size_t>(i) < data.m_varRoles.size(); ++i) {
-    if (data.m_varRoles[i] == role) ++count;
+struct Failure {
+  std::string text;
+  bool worded = false;  // a stage put it into words for the user
+};
+
+// The failure being handled, in words; called only inside a catch clause.
+Failure CurrentFailure() {
+  try {
+    throw;
+  } catch (const StageFailure& failure) {
+    return {failure.what(), true};
+  } catch (const std::bad_alloc&) {
+    return {"メモリが不足しているため、分析を続けられません。"};
+  } catch (const std::exception& failure) {
+    return {std::string("分析中にエラーが発生しました（") + failure.what() + "）。"};
+  } catch (...) {
+    return {kUnknownFailure};
   }
-  return count;
 }
 
-// The text of a failure that no stage has put into words.
-std::string Describe(const std::exception& failure) {
-  if (dynamic_cast<const StageFailure*>(&failure) != nullptr) return failure.what();
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
-    return "メモリが不足しているため、分析を続けられません。";
+std::string RoleText(RoleFault fault) {
+  if (fault == RoleFault::NoDependent) {
+    return "外的基準（従属変数）の役割を持つ変数がありません。"
+           "外的基準に選んだ変数が識別名または説明変数にも選ばれていないか確認してください。";
   }
-  return std::string("分析中にエラーが発生しました（") + failure.what() + "）。";
+  // The roles of a DataSet cannot conflict: one role per variable.
+  return "説明変数が選択されていません。";
 }
 
 // Everything that can refuse a run before the report is opened: the checks of
@@ -53,13 +69,10 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
   }
   // A load that failed half-way left part of the file's description behind.
   CheckLoadCompleted(data);
-  if (CountRole(data, VarRole::Dependent) == 0) {
-    throw StageFailure(
-        "外的基準（従属変数）の役割を持つ変数がありません。"
-        "外的基準に選んだ変数が識別名または説明変数にも選ばれていないか確認してください。");
-  }
-  const int p = CountRole(data, VarRole::Explanatory);
-  if (p == 0) throw StageFailure("説明変数が選択されていません。");
+  const RoleChoice roles = ChosenRoles(data);
+  const std::vector<RoleProblem> problems = FindRoleProblems(roles);
+  if (!problems.empty()) throw StageFailure(RoleText(problems.front().fault));
+  const int p = static_cast<int>(roles.explanatory.size());
   const int N = data.m_sampleCount;
   if (N < 2) throw StageFailure(TooFewSamplesMessage(N));
   if (N < p + 2) throw StageFailure(TooFewSamplesForModelMessage(N, p));
@@ -72,29 +85,25 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
 
 }  // namespace
 
-RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
-                       MessageSink& messages, const RunHooks& hooks) {
+RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
+                                 MessageSink& messages, const RunHooks& hooks) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
+  RunResult result;
 
   const bool withReport = !reportPath.empty();
-  // Writing the report replaces the file at the path: refuse before anything
-  // is opened when that is the data file, however the path is spelt. The
-  // identity taken here is checked again on what is opened and replaced.
+  // The identity taken here is checked again on what is opened and replaced.
   const std::string resolvedPath = withReport ? platform::ResolveLinks(reportPath) : std::string();
   const std::optional<platform::FileIdentity> dataIdentity = platform::IdentityOf(data.m_dataFile);
-  if (withReport && !data.m_dataFile.empty() && platform::SameFile(resolvedPath, data.m_dataFile)) {
+  if (withReport && ReportIsTheDataFile(resolvedPath, data)) {
     warn(kReportIsDataFile);
-    return RunOutcome::None;
+    return result;
   }
 
   try {
     PrepareRun(data, workspace);
-  } catch (const std::exception& failure) {
-    warn(Describe(failure));
-    return RunOutcome::None;
   } catch (...) {
-    warn(kUnknownFailure);
-    return RunOutcome::None;
+    warn(CurrentFailure().text);
+    return result;
   }
 
   ReportFile report;  // without a path never opened: every write is ignored
@@ -103,34 +112,30 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
     const platform::ReplaceStatus opened = report.Open(resolvedPath, dataIdentity, hooks.beforeReportReplace);
     if (opened != platform::ReplaceStatus::Done) {
       warn(opened == platform::ReplaceStatus::Guarded ? kReportIsDataFile : kReportOpenFailed);
-      return RunOutcome::None;
+      return result;
     }
   }
   // A report that was never put in place changed nothing: the previous one,
   // if any, is still there.
   auto notReplaced = [&] {
     warn(report.CloseStatus() == platform::ReplaceStatus::Guarded ? kReportIsDataFile : kReportOpenFailed);
-    return RunOutcome::None;
+    return result;
   };
 
   const std::int16_t N = data.m_sampleCount;
   try {
     WriteBasicStatistics(workspace, N, report);
-    workspace.pivotLimit = 0.001;
+    workspace.pivotLimit = kPivotWarningLimit;
     BuildVariableOrder(workspace);
     WriteModelSection(workspace, report);
     SweepAndReport(workspace, N, report);
     WriteEstimates(workspace, N, report);
-  } catch (const std::exception& failure) {
-    if (!report.Close() && !report.WrittenInPlace()) return notReplaced();
-    std::string text = Describe(failure);
-    if (dynamic_cast<const StageFailure*>(&failure) == nullptr) text += kIncompleteNote;
-    warn(text);
-    return RunOutcome::Incomplete;
   } catch (...) {
+    const Failure failure = CurrentFailure();
     if (!report.Close() && !report.WrittenInPlace()) return notReplaced();
-    warn(Join(kUnknownFailure, kIncompleteNote));
-    return RunOutcome::Incomplete;
+    warn(failure.worded ? failure.text : Join(failure.text, kIncompleteNote));
+    result.outcome = RunOutcome::Incomplete;
+    return result;
   }
 
   if (!report.Close()) {
@@ -138,9 +143,19 @@ RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, Analy
     warn(
         "レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。"
         "レポートは完全には書き込まれていません。");
-    return RunOutcome::Incomplete;
+    result.outcome = RunOutcome::Incomplete;
+    return result;
   }
-  return RunOutcome::Complete;
+  result.outcome = RunOutcome::Complete;
+  const bool hasIdentifier =
+      std::find(data.m_varRoles.begin(), data.m_varRoles.end(), VarRole::Identifier) != data.m_varRoles.end();
+  result.summary = ComputeRunSummary(workspace, data.m_sampleCount, hasIdentifier);
+  return result;
+}
+
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages) {
+  AnalysisWorkspace workspace;
+  return RunAnalysisInWorkspace(reportPath, data, workspace, messages);
 }
 
 }  // namespace mra

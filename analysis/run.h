@@ -1,10 +1,10 @@
 #pragma once
 // One analysis run: from the loaded DataSet with its roles to a closed report.
 
-#include <functional>
+#include <optional>
 #include <string>
 
-#include "analysis/workspace.h"
+#include "analysis/summary.h"
 #include "input/data_set.h"
 #include "input/ui_ports.h"
 
@@ -16,19 +16,18 @@ enum class RunOutcome {
   None,        // no report file was created or changed; the user was told why
 };
 
-// Called at the two moments when the files under the report path matter; the
-// tests swap files there. Empty in the program.
-struct RunHooks {
-  std::function<void()> beforeReportOpen;     // the path has been checked against the data file
-  std::function<void()> beforeReportReplace;  // the new report is written, the previous one still there
+// What a run hands back to its front end.
+struct RunResult {
+  RunOutcome outcome = RunOutcome::None;
+  std::optional<RunSummary> summary;  // the figures of a complete run
 };
 
+// The run owns its workspace, so nothing of one run reaches the next.
 // An empty reportPath runs the analysis without writing a report: every
 // check and message is the same, only no file is created or changed.
 // Otherwise the report path is resolved once (a link to the file it names,
 // which stays a link) and is never the data file: that is checked on the
 // path, on what is opened and on what the finished report replaces.
-RunOutcome RunAnalysis(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
-                       MessageSink& messages, const RunHooks& hooks = {});
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages);
 
 }  // namespace mra

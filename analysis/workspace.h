@@ -1,7 +1,8 @@
 #pragma once
 // The arrays of one analysis run. Every array has index 0 and is used from 1,
 // except slot 0 of `order` and `coef`. Model variable 1 is the dependent
-// variable, 2..n the explanatory ones in data-file order.
+// variable, 2..n the explanatory ones in data-file order. Covariances and
+// variances are sample ones: they divide by N - 1.
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "analysis/summary.h"
-#include "analysis/workspace.h"
 #include "app/common/ui_services.h"
 #include "input/data_set.h"
 
@@ -21,8 +20,7 @@ struct AnalysisCommandResult {
 // analysis dialog modally over `owner` and, when its run wrote a report
 // (complete or marked incomplete), hands the report to the opener. A run
 // that completed also gives its summary.
-AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, AnalysisWorkspace& workspace,
-                                         const UiServices& services);
+AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const UiServices& services);
 
 // Tells where the report is, when no program opened it.
 void ShowReportNotOpened(MessageSink& messages, const std::string& report);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "analysis/workspace.h"
 #include "app/analysis_command.h"
 #include "app/common/app_icon.h"
 #include "app/form_main.h"
@@ -26,14 +25,13 @@ int RunDesktopProgram(int argc, char** argv) {
   QApplication::setWindowIcon(ApplicationIcon());
 
   DataSet data;
-  AnalysisWorkspace workspace;
   QtMessageSink messages;
   QtFileDialogs fileDialogs;
   const auto opener =
       MakeSystemDocumentOpener([&messages](const std::string& report) { ShowReportNotOpened(messages, report); });
   const UiServices services{messages, fileDialogs, *opener};
 
-  FormMain window(data, workspace, services);
+  FormMain window(data, services);
   window.show();
   const QString file = DataFileArgument(QApplication::arguments());
   if (!file.isEmpty()) window.OpenDroppedFiles({file});

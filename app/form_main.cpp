@@ -53,8 +53,8 @@ class FormMain::ClientArea final : public QWidget {
   std::function<void()> onResize_;
 };
 
-FormMain::FormMain(DataSet& dataSet, AnalysisWorkspace& workspace, const UiServices& services, QWidget* parent)
-    : QMainWindow(parent), data_(dataSet), workspace_(workspace), services_(services) {
+FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent)
+    : QMainWindow(parent), data_(dataSet), services_(services) {
   setWindowTitle(QString::fromUtf8(kMainCaption));
   setWindowIcon(ApplicationIcon());
 
@@ -178,7 +178,7 @@ void FormMain::OpenDroppedFiles(const QStringList& paths) {
 }
 
 void FormMain::OnAnalysisCommand() {
-  AnalysisCommandResult result = RunAnalysisCommand(this, data_, workspace_, services_);
+  AnalysisCommandResult result = RunAnalysisCommand(this, data_, services_);
   if (!result.ran) return;
   if (!result.summary) {
     // An incomplete run, or one without a report: the results shown before

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "analysis/summary.h"
-#include "analysis/workspace.h"
 #include "app/common/ui_services.h"
 #include "input/data_set.h"
 
@@ -25,7 +24,7 @@ class FormMain final : public QMainWindow {
   Q_OBJECT
 
  public:
-  FormMain(DataSet& dataSet, AnalysisWorkspace& workspace, const UiServices& services, QWidget* parent = nullptr);
+  FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent = nullptr);
 
   // Shows `path` in the status bar and loads it, as both ways of opening a
   // file do.
@@ -51,7 +50,6 @@ class FormMain final : public QMainWindow {
   void OnVersionCommand();
 
   DataSet& data_;
-  AnalysisWorkspace& workspace_;
   UiServices services_;
   ClientArea* client_;
   DataTableModel* model_;

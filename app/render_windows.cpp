@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "analysis/form_execute_mra1.h"
 #include "analysis/run.h"
@@ -73,8 +74,7 @@ bool SaveModal(const QDir& dir, const char* name, const std::function<void()>& o
 
 // Runs the analysis with the roles of argv[3] and argv[4] and draws the
 // results window's tabs.
-bool SaveResults(QWidget& owner, mra::DataSet& data, mra::AnalysisWorkspace& workspace, const mra::UiServices& services,
-                 const QDir& dir, char** argv) {
+bool SaveResults(QWidget& owner, mra::DataSet& data, const mra::UiServices& services, const QDir& dir, char** argv) {
   const int dependent = std::atoi(argv[3]);
   const int identifier = argv[4] != nullptr ? std::atoi(argv[4]) : 0;
   for (int v = 1; v <= data.m_varCount; ++v) {
@@ -84,9 +84,9 @@ bool SaveResults(QWidget& owner, mra::DataSet& data, mra::AnalysisWorkspace& wor
   }
   const QTemporaryDir temp;
   const std::string report = temp.filePath(QStringLiteral("report.csv")).toStdString();
-  if (mra::RunAnalysis(report, data, workspace, services.messages) != mra::RunOutcome::Complete) return false;
-  auto summary =
-      std::make_shared<const mra::RunSummary>(mra::ComputeRunSummary(workspace, data.m_sampleCount, identifier > 0));
+  mra::RunResult run = mra::RunAnalysis(report, data, services.messages);
+  if (run.outcome != mra::RunOutcome::Complete) return false;
+  auto summary = std::make_shared<const mra::RunSummary>(std::move(*run.summary));
   mra::ResultsWindow results(services, &owner);
   results.SetSummary(summary, QString::fromStdString(data.m_dataFile));
   results.show();
@@ -133,13 +133,12 @@ int main(int argc, char** argv) {
   }
 
   mra::DataSet data;
-  mra::AnalysisWorkspace workspace;
   StderrMessages messages;
   mra::QtFileDialogs fileDialogs;
   NoOpener opener;
   const mra::UiServices services{messages, fileDialogs, opener};
 
-  mra::FormMain window(data, workspace, services);
+  mra::FormMain window(data, services);
   window.show();
   if (argc > 2) window.OpenDataFile(QString::fromLocal8Bit(argv[2]));
   QApplication::processEvents();
@@ -158,7 +157,7 @@ int main(int argc, char** argv) {
   ok = Save(version, dir, "version.png") && ok;
   version.close();
 
-  mra::FormExecuteMRA1 dialog(data, workspace, messages, fileDialogs, &window);
+  mra::FormExecuteMRA1 dialog(data, messages, fileDialogs, &window);
   dialog.show();
   QApplication::processEvents();
   ok = Save(dialog, dir, "analysis-dialog.png") && ok;
@@ -173,7 +172,7 @@ int main(int argc, char** argv) {
   request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
   ok = SaveModal(dir, "save-dialog.png", [&] { fileDialogs.GetSaveFileName(&window, request); }) && ok;
 
-  if (argc > 3) ok = SaveResults(window, data, workspace, services, dir, argv) && ok;
+  if (argc > 3) ok = SaveResults(window, data, services, dir, argv) && ok;
 
   mra::QtMessageSink boxes;
   ok = SaveModal(dir, "message.png",

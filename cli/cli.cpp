@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,8 +8,8 @@
 #include <vector>
 
 #include "analysis/run.h"
+#include "analysis/run_checks.h"
 #include "analysis/summary.h"
-#include "analysis/workspace.h"
 #include "cli/stream_messages.h"
 #include "cli/summary_text.h"
 #include "input/data_set.h"
@@ -199,35 +200,57 @@ std::string Named(const DataSet& data, int i) {
   return "変数「" + data.m_varNames[i] + "」（#" + std::to_string(i) + "）";
 }
 
-// Assigns the roles as the dialog does: dependent, identifier, explanatory.
-void AssignRoles(const Options& o, DataSet& data) {
-  const int dependent = o.dependent ? ResolveVariable(*o.dependent, data) : 1;
-  const int identifier = o.identifier ? ResolveVariable(*o.identifier, data) : 0;  // 0: none
-  if (identifier == dependent) {
-    throw UsageError(Named(data, dependent) + "が外的基準と識別名の両方に指定されています。");
+std::string RoleText(const RoleProblem& problem, const DataSet& data) {
+  switch (problem.fault) {
+    case RoleFault::NoDependent:
+      return "外的基準がありません。外的基準にする変数を -d で指定してください。";
+    case RoleFault::DependentIsIdentifier:
+      return Named(data, problem.variable) + "が外的基準と識別名の両方に指定されています。";
+    case RoleFault::DependentIsExplanatory:
+      return Named(data, problem.variable) + "が外的基準と説明変数の両方に指定されています。";
+    case RoleFault::IdentifierIsExplanatory:
+      return Named(data, problem.variable) + "が識別名と説明変数の両方に指定されています。";
+    case RoleFault::ExplanatoryTwice:
+      return Named(data, problem.variable) + "が説明変数に 2 回指定されています。";
+    case RoleFault::NoExplanatory:
+      break;
   }
-  std::vector<int> explanatory;
+  return "説明変数がありません。説明変数にする変数を -e で指定してください。";
+}
+
+// Assigns the roles as the dialog does: dependent, identifier, explanatory.
+// The errors come in the order of the options: a role given twice before a
+// name that does not exist is reported first.
+void AssignRoles(const Options& o, DataSet& data) {
+  RoleChoice choice;
+  choice.dependent = o.dependent ? ResolveVariable(*o.dependent, data) : 1;
+  choice.identifier = o.identifier ? ResolveVariable(*o.identifier, data) : 0;  // 0: none
+  std::exception_ptr unknownName;
   if (o.explanatoryGiven) {
     for (const std::string& var : o.explanatory) {
-      const int i = ResolveVariable(var, data);
-      if (i == dependent) throw UsageError(Named(data, i) + "が外的基準と説明変数の両方に指定されています。");
-      if (identifier == i) throw UsageError(Named(data, i) + "が識別名と説明変数の両方に指定されています。");
-      for (int earlier : explanatory) {
-        if (earlier == i) throw UsageError(Named(data, i) + "が説明変数に 2 回指定されています。");
+      try {
+        choice.explanatory.push_back(ResolveVariable(var, data));
+      } catch (const UsageError&) {
+        unknownName = std::current_exception();
+        break;
       }
-      explanatory.push_back(i);
     }
   } else {
     for (int i = 1; i <= data.m_varCount; ++i) {
-      if (i != dependent && identifier != i) explanatory.push_back(i);
+      if (i != choice.dependent && choice.identifier != i) choice.explanatory.push_back(i);
     }
   }
-  if (explanatory.empty()) throw UsageError("説明変数がありません。説明変数にする変数を -e で指定してください。");
+  for (const RoleProblem& problem : FindRoleProblems(choice)) {
+    if (problem.fault != RoleFault::NoExplanatory) throw UsageError(RoleText(problem, data));
+  }
+  if (unknownName) std::rethrow_exception(unknownName);
+  const std::vector<RoleProblem> problems = FindRoleProblems(choice);
+  if (!problems.empty()) throw UsageError(RoleText(problems.front(), data));
 
   data.m_varRoles.assign(static_cast<std::size_t>(data.m_varCount) + 1, VarRole::None);
-  data.m_varRoles[dependent] = VarRole::Dependent;
-  if (identifier != 0) data.m_varRoles[identifier] = VarRole::Identifier;
-  for (int i : explanatory) data.m_varRoles[i] = VarRole::Explanatory;
+  data.m_varRoles[static_cast<std::size_t>(choice.dependent)] = VarRole::Dependent;
+  if (choice.identifier != 0) data.m_varRoles[static_cast<std::size_t>(choice.identifier)] = VarRole::Identifier;
+  for (int i : choice.explanatory) data.m_varRoles[static_cast<std::size_t>(i)] = VarRole::Explanatory;
 }
 
 int UsageFailure(const std::string& text, std::ostream& err) {
@@ -266,11 +289,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return UsageFailure(e.what(), err);
   }
 
-  AnalysisWorkspace workspace;
-  const RunOutcome outcome = RunAnalysis(options.output.value_or(""), data, workspace, messages);
-  if (outcome != RunOutcome::Complete) return kExitFailed;
+  const RunResult result = RunAnalysis(options.output.value_or(""), data, messages);
+  if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary) {
-    out << SummaryText(ComputeRunSummary(workspace, data.m_sampleCount, options.identifier.has_value()));
+    out << SummaryText(*result.summary);
     out.flush();
   }
   return kExitComplete;

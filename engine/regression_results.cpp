@@ -14,6 +14,10 @@ namespace mra {
 
 namespace {
 
+// 2π as the AIC's definition writes it, to ten digits: the report's figures
+// are defined with this decimal, not with the double nearest 2π.
+constexpr double kAicTwoPi = 6.283185307;
+
 void Require(bool finite, const std::string& what) {
   if (!finite) {
     throw StageFailure(Join(what, "が数値として求められない値（非数または無限大）になりました。", kIncompleteNote));
@@ -52,7 +56,7 @@ RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int
   r.R2 = 1 - e;
   // A tiny negative R² is rounding of an uncorrelated y; its root does not exist.
   r.R = r.R2 < 0 ? 0.0 : std::sqrt(r.R2);
-  r.AIC = N * ((std::log(6.283185307) + 1) + std::log(r.SST * e / N)) + static_cast<double>((p + 2) * 2);
+  r.AIC = N * ((std::log(kAicTwoPi) + 1) + std::log(r.SST * e / N)) + static_cast<double>((p + 2) * 2);
   r.adjustedR2 = r.R2 - (p * e) / residualDf;
   r.SSR = r.R2 * r.SST;
   r.MSR = r.SSR / p;

@@ -17,6 +17,10 @@ namespace mra {
 // a coefficient right to three digits only).
 inline constexpr double kCollinearPivot = 1e-12;
 
+// The pivot magnitude below which the report warns that the sweep loses
+// accuracy (the run sets it as the workspace's pivotLimit).
+inline constexpr double kPivotWarningLimit = 0.001;
+
 // Sweeps corr in place on model variable k over the variables of order(0..p).
 // A pivot corr(k, k) whose magnitude is below pivotLimit is recorded in
 // pivotWarnings and writes a three-line warning block first. A pivot at or

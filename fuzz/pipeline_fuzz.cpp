@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/run.h"
+#include "analysis/run_in_workspace.h"
 #include "analysis/workspace.h"
 #include "fuzz_support.h"
 #include "input/data_set.h"
@@ -200,9 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the one it described: no run may write a report.
     const std::string refusedPath = scratch.File("refused.csv");
     std::filesystem::remove(refusedPath, ec);
-    static mra::AnalysisWorkspace refusedWs;
     RecordingMessages refused;
-    MRA_FUZZ_CHECK(mra::RunAnalysis(refusedPath, ds, refusedWs, refused) == mra::RunOutcome::None,
+    MRA_FUZZ_CHECK(mra::RunAnalysis(refusedPath, ds, refused).outcome == mra::RunOutcome::None,
                    "no report after a failed load");
     MRA_FUZZ_CHECK(refused.messages.size() == 1, "a refused run says why");
     MRA_FUZZ_CHECK(!std::filesystem::exists(refusedPath, ec), "a refused run writes no file");
@@ -222,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static mra::AnalysisWorkspace ws;  // re-created by every run
   ws.x = mra::Matrix();              // so that a run that reached the data file shows it
   RecordingMessages messages;
-  const mra::RunOutcome outcome = mra::RunAnalysis(reportPath, ds, ws, messages);
+  const mra::RunOutcome outcome = mra::RunAnalysisInWorkspace(reportPath, ds, ws, messages).outcome;
   if (std::getenv("MRA_FUZZ_VERBOSE") != nullptr) {
     static constexpr const char* kOutcomes[] = {"Complete", "Incomplete", "None"};
     std::fprintf(stderr, "outcome %s%s%s\n", kOutcomes[static_cast<int>(outcome)],
@@ -252,9 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mra::fuzz::WriteBytes(dataPath, changed);
     const std::string changedReport = scratch.File("changed.csv");
     std::filesystem::remove(changedReport, ec);
-    static mra::AnalysisWorkspace changedWs;
     RecordingMessages changedMessages;
-    MRA_FUZZ_CHECK(mra::RunAnalysis(changedReport, ds, changedWs, changedMessages) == mra::RunOutcome::None,
+    MRA_FUZZ_CHECK(mra::RunAnalysis(changedReport, ds, changedMessages).outcome == mra::RunOutcome::None,
                    "no report from a changed data file");
     MRA_FUZZ_CHECK(!std::filesystem::exists(changedReport, ec), "a changed data file gives no report file");
     MRA_FUZZ_CHECK(changedMessages.messages.size() == 1, "a refused run says why");
@@ -294,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string secondPath = scratch.File("report2.csv");
   std::filesystem::remove(secondPath, ec);
   RecordingMessages secondMessages;
-  MRA_FUZZ_CHECK(mra::RunAnalysis(secondPath, ds, ws, secondMessages) == mra::RunOutcome::Complete,
+  MRA_FUZZ_CHECK(mra::RunAnalysisInWorkspace(secondPath, ds, ws, secondMessages).outcome == mra::RunOutcome::Complete,
                  "the same run completes again");
   MRA_FUZZ_CHECK(ReadBytes(secondPath) == report, "the same run writes the same report");
   return 0;

@@ -12,6 +12,7 @@
 
 #include "analysis/extraction.h"
 #include "analysis/run.h"
+#include "analysis/run_in_workspace.h"
 #include "analysis/summary.h"
 #include "engine/basic_statistics.h"
 #include "engine/compute_options.h"
@@ -91,9 +92,8 @@ void BM_RunAnalysis(benchmark::State& state) {
   const mra::DataSet& data = Loaded(static_cast<int>(state.range(0)));
   const std::string report = (Folder() / "report.csv").string();
   for (auto _ : state) {
-    mra::AnalysisWorkspace ws;
     CountingMessages messages;
-    if (mra::RunAnalysis(report, data, ws, messages) != mra::RunOutcome::Complete) {
+    if (mra::RunAnalysis(report, data, messages).outcome != mra::RunOutcome::Complete) {
       state.SkipWithError(messages.last.c_str());
       break;
     }
@@ -147,7 +147,7 @@ void BM_ComputeRunSummary(benchmark::State& state) {
   const std::string report = (Folder() / "report.csv").string();
   mra::AnalysisWorkspace ws;
   CountingMessages messages;
-  if (mra::RunAnalysis(report, data, ws, messages) != mra::RunOutcome::Complete) {
+  if (mra::RunAnalysisInWorkspace(report, data, ws, messages).outcome != mra::RunOutcome::Complete) {
     state.SkipWithError(messages.last.c_str());
     return;
   }

@@ -26,7 +26,6 @@
 #include <random>
 #include <string>
 
-#include "analysis/workspace.h"
 #include "app/form_main.h"
 #include "app/japanese.h"
 #include "input/data_set.h"
@@ -97,12 +96,11 @@ std::string MakeWideFile() {
 
 struct Fixture {
   mra::DataSet data;
-  mra::AnalysisWorkspace workspace;
   CountingMessages messages;
   NoDialogs dialogs;
   NoOpener opener;
   mra::UiServices services{messages, dialogs, opener};
-  mra::FormMain window{data, workspace, services};
+  mra::FormMain window{data, services};
   QTableView* table = window.findChild<QTableView*>(QStringLiteral("ListView1"));
 };
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/run.h"
@@ -95,11 +96,10 @@ std::shared_ptr<const mra::RunSummary> LargestRunSummary() {
   data.m_varRoles[1] = mra::VarRole::Identifier;
   data.m_varRoles[2] = mra::VarRole::Dependent;
   for (int i = 3; i <= data.m_varCount; ++i) data.m_varRoles[static_cast<std::size_t>(i)] = mra::VarRole::Explanatory;
-  mra::AnalysisWorkspace workspace;
   std::shared_ptr<const mra::RunSummary> summary;
-  if (mra::RunAnalysis((folder / "report.csv").string(), data, workspace, messages) == mra::RunOutcome::Complete) {
-    summary = std::make_shared<const mra::RunSummary>(mra::ComputeRunSummary(workspace, data.m_sampleCount, true));
-  }
+  mra::RunResult run = mra::RunAnalysis((folder / "report.csv").string(), data, messages);
+  if (run.outcome == mra::RunOutcome::Complete)
+    summary = std::make_shared<const mra::RunSummary>(std::move(*run.summary));
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return summary;

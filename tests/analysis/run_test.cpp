@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../engine/testing_report.h"
+#include "analysis/run_in_workspace.h"
 #include "testing_data.h"
 
 namespace mra {
@@ -52,7 +53,7 @@ class RunTest : public ::testing::Test {
   RunOutcome Run() {
     messages.messages.clear();
     const int before = OpenFiles();
-    const RunOutcome outcome = RunAnalysis(reportPath, data, ws, messages);
+    const RunOutcome outcome = RunAnalysisInWorkspace(reportPath, data, ws, messages).outcome;
     EXPECT_EQ(OpenFiles(), before) << "a file was left open";
     return outcome;
   }
@@ -569,7 +570,7 @@ TEST_F(RunTest, TwoRunsDependOnlyOnTheirOwnRoles) {
 
   AnalysisWorkspace fresh;
   reportPath = dir.File("fresh.csv");
-  EXPECT_EQ(RunAnalysis(reportPath, data, fresh, messages), RunOutcome::Complete);
+  EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, fresh, messages).outcome, RunOutcome::Complete);
   EXPECT_EQ(ReadBytes(reportPath), second);
   EXPECT_EQ(ws.coef, fresh.coef);
 }

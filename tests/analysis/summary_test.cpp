@@ -13,6 +13,7 @@
 
 #include "../engine/testing_report.h"
 #include "analysis/run.h"
+#include "analysis/run_in_workspace.h"
 #include "testing_data.h"
 
 namespace mra {
@@ -36,7 +37,7 @@ class SummaryTest : public ::testing::Test {
                        const std::vector<VarRole>& roles) {
     data = testing::Load(dir.Write("data.csv", Cp932Lines(DataFileLines(names, rows))));
     SetRoles(data, roles);
-    EXPECT_EQ(RunAnalysis(reportPath, data, ws, messages), RunOutcome::Complete);
+    EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages).outcome, RunOutcome::Complete);
     bool identifier = false;
     for (VarRole r : roles) identifier = identifier || r == kId;
     return ComputeRunSummary(ws, data.m_sampleCount, identifier);

@@ -27,7 +27,7 @@ using testing::TempDir;
 
 class AnalysisCommandTest : public ::testing::Test {
  protected:
-  AnalysisCommandTest() : window_(data_, workspace_, recorded_.services) { window_.show(); }
+  AnalysisCommandTest() : window_(data_, recorded_.services) { window_.show(); }
 
   void Open(const std::string& path) {
     recorded_.fileDialogs.answers.push_back(QString::fromStdString(path));
@@ -60,7 +60,6 @@ class AnalysisCommandTest : public ::testing::Test {
 
   TempDir dir_;
   DataSet data_;
-  AnalysisWorkspace workspace_;
   RecordedServices recorded_;
   FormMain window_;
   std::optional<RunOutcome> outcome_;

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "analysis/extraction.h"
+#include "analysis/workspace.h"
+#include "engine/model_section.h"
 #include "gui_support.h"
 #include "input/loader.h"
 #include "platform/codepage.h"
@@ -44,7 +47,7 @@ class FormExecuteMRA1Test : public ::testing::Test {
 
   FormExecuteMRA1& Dialog() {
     if (!dialog_) {
-      dialog_ = std::make_unique<FormExecuteMRA1>(data_, workspace_, recorded_.messages, recorded_.fileDialogs);
+      dialog_ = std::make_unique<FormExecuteMRA1>(data_, recorded_.messages, recorded_.fileDialogs);
       dialog_->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
     }
@@ -65,7 +68,6 @@ class FormExecuteMRA1Test : public ::testing::Test {
   TempDir dir_;
   std::string dataPath_;
   DataSet data_;
-  AnalysisWorkspace workspace_;
   RecordedServices recorded_;
   std::unique_ptr<FormExecuteMRA1> dialog_;
 };
@@ -253,10 +255,14 @@ TEST_F(FormExecuteMRA1Test, ASecondPressDerivesEveryRoleAnew) {
   EXPECT_FALSE(Dialog().isVisible());
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"ファイルの選択が中断されました。"}));
   // The run took C as the dependent variable and A as the only explanatory one.
-  EXPECT_EQ(workspace_.explCount, 1);
-  ASSERT_EQ(workspace_.modelNames.size(), 3u);
-  EXPECT_EQ(workspace_.modelNames[1], "C");
-  EXPECT_EQ(workspace_.modelNames[2], "A");
+  AnalysisWorkspace model;
+  ExtractModelData(data_, model);
+  AllocateWorkspace(model);
+  BuildVariableOrder(model);
+  EXPECT_EQ(model.explCount, 1);
+  ASSERT_EQ(model.modelNames.size(), 3u);
+  EXPECT_EQ(model.modelNames[1], "C");
+  EXPECT_EQ(model.modelNames[2], "A");
   const std::string text = platform::Cp932ToUtf8(testing::ReadBytes(report));
   EXPECT_NE(text.find("従属変数,X(1),C\r\n"), std::string::npos);
 }

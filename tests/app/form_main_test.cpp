@@ -72,7 +72,7 @@ std::string WideFile() {
 
 class FormMainTest : public ::testing::Test {
  protected:
-  FormMainTest() : window_(data_, workspace_, recorded_.services) {
+  FormMainTest() : window_(data_, recorded_.services) {
     window_.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
   }
@@ -125,7 +125,6 @@ class FormMainTest : public ::testing::Test {
 
   TempDir dir_;
   DataSet data_;
-  AnalysisWorkspace workspace_;
   RecordedServices recorded_;
   FormMain window_;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/run.h"
+#include "analysis/run_in_workspace.h"
 #include "analysis/workspace.h"
 #include "input/data_set.h"
 #include "input/loader.h"
@@ -174,7 +175,8 @@ class RunManyTest : public ::testing::Test {
     std::error_code ec;
     if (c.place == ReportPlace::Fresh) std::filesystem::remove(report, ec);
     RecordingMessages runMessages;
-    EXPECT_EQ(RunAnalysis(report, data, workspace, runMessages), c.outcome) << c.name << " in round " << round;
+    EXPECT_EQ(RunAnalysisInWorkspace(report, data, workspace, runMessages).outcome, c.outcome)
+        << c.name << " in round " << round;
     if (c.outcome == RunOutcome::None || c.place != ReportPlace::Fresh) return {};
     return ReadBytes(report);
   }
