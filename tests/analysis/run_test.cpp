@@ -386,7 +386,7 @@ TEST_F(RunTest, PreviousReportStaysWholeUntilTheNewOneIsFinished) {
     seen = ReadBytes(reportPath);
     beside = ReadBytes(reportPath + ".mra-tmp");
   };
-  EXPECT_EQ(RunAnalysis(reportPath, data, ws, messages, hooks), RunOutcome::Complete);
+  EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks).outcome, RunOutcome::Complete);
   EXPECT_EQ(seen, "previous report\r\n");
   EXPECT_EQ(beside, expected);
   EXPECT_EQ(ReadBytes(reportPath), expected);
@@ -445,7 +445,7 @@ TEST_P(ReportNotReplaced, GivesTheReportOpenMessageAndChangesNothing) {
     };
   }
   messages.messages.clear();
-  EXPECT_EQ(RunAnalysis(reportPath, data, ws, messages, hooks), RunOutcome::None);
+  EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks).outcome, RunOutcome::None);
   EXPECT_EQ(Message(), "レポート用ファイルのオープンに失敗しました。やり直してください。");
   EXPECT_EQ(Snapshot(reportPath), pathBefore);
   EXPECT_EQ(Snapshot(temporary), temporaryBefore);
@@ -535,7 +535,7 @@ TEST_P(SwappedReportPath, NeverTouchesTheDataFile) {
   RunHooks hooks;
   (c.moment == SwapMoment::BeforeOpen ? hooks.beforeReportOpen : hooks.beforeReportReplace) = swap;
 
-  const RunOutcome outcome = RunAnalysis(reportPath, data, ws, messages, hooks);
+  const RunOutcome outcome = RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks).outcome;
   ASSERT_TRUE(swapped);
   if (dataNowAt.empty()) GTEST_SKIP() << "no links here";
   EXPECT_EQ(outcome, RunOutcome::None);
