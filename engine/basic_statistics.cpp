@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ constexpr double kParallelWork = 2e6;
 // a tile then reads its operands as two streams. The threads share a block,
 // which stays in the shared cache; a piece passes over it in panels short
 // enough for the piece's strips to stay in the core's own cache.
-constexpr double kBlockBytes = 6.0 * 1024 * 1024;
+constexpr double kBlockBytes = 2.0 * 1024 * 1024;
 constexpr double kPanelBytes = 256.0 * 1024;
 constexpr int kMinBlock = 32;
 constexpr int kMaxBlock = 2048;
@@ -180,16 +181,20 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
     const int to = std::min(count(b), from + kDeviationRows);
     double* maximum = block.maximum.data() + run * variables;
     double* minimum = block.minimum.data() + run * variables;
+    // One sample's deviations, computed once and copied into both kinds of
+    // strips; 0 past n.
+    std::vector<double> deviations(static_cast<std::size_t>(std::max(rowSpan, colSpan)), 0.0);
     for (int t = from; t < to; ++t) {
       const double* a = ws.x.Row(static_cast<std::size_t>(first(b) + t)) + 1;
       const auto ts = static_cast<std::size_t>(t);
+      for (int j = 0; j < n; ++j) deviations[static_cast<std::size_t>(j)] = a[j] - shift[j];
       for (int j0 = 0; j0 < rowSpan; j0 += R) {
         double* d = block.rowStrips.data() + static_cast<std::size_t>(j0) * B + ts * static_cast<std::size_t>(R);
-        for (int i = 0; i < R; ++i) d[i] = j0 + i < n ? a[j0 + i] - shift[j0 + i] : 0.0;
+        std::memcpy(d, deviations.data() + j0, static_cast<std::size_t>(R) * sizeof(double));
       }
       for (int j0 = 0; j0 < colSpan; j0 += C) {
         double* d = block.colStrips.data() + static_cast<std::size_t>(j0) * B + ts * static_cast<std::size_t>(C);
-        for (int i = 0; i < C; ++i) d[i] = j0 + i < n ? a[j0 + i] - shift[j0 + i] : 0.0;
+        std::memcpy(d, deviations.data() + j0, static_cast<std::size_t>(C) * sizeof(double));
       }
       // The extremes of the run keep the first of equal values, as the
       // plain comparisons over all samples do; so does their merge below.
