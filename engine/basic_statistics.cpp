@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +31,8 @@ constexpr double kParallelWork = 2e6;
 // a tile then reads its operands as two streams. The threads share a block,
 // which stays in the shared cache; a piece passes over it in panels short
 // enough for the piece's strips to stay in the core's own cache.
-constexpr double kBlockBytes = 2.0 * 1024 * 1024;
+constexpr double kBlockBytes = 1.0 * 1024 * 1024;
+constexpr int kRingBlocks = 4;
 constexpr double kPanelBytes = 256.0 * 1024;
 constexpr int kMinBlock = 32;
 constexpr int kMaxBlock = 2048;
@@ -139,6 +144,119 @@ void StoreSums(AnalysisWorkspace& ws, int n, const Piece& piece) {
   }
 }
 
+// The order of the work over the blocks of samples, without a wait for every
+// thread at the end of each block (a thread that other programs hold up then
+// delays the others only once the ring is used up). A block is filled run by
+// run into a free place of the ring; each chain (a piece of tiles or a column
+// of moments) takes the blocks one after the other once they are filled; a
+// place is free again when every chain has passed its block.
+class BlockPipeline {
+ public:
+  BlockPipeline(int blocks, std::size_t chains, const std::function<std::size_t(int)>& runsOf)
+      : blocks_(blocks), chains_(chains), runsOf_(runsOf), passed_(kRingBlocks, 0), filledRuns_(kRingBlocks, 0) {
+    waiting_.resize(static_cast<std::size_t>(kRingBlocks));
+    for (std::size_t c = 0; c < chains; ++c) waiting_[0].push_back(c);
+  }
+
+  // Runs work until every chain has taken every block; called on each thread.
+  void Work(const std::function<void(int, std::size_t)>& fill, const std::function<void(std::size_t, int)>& step) {
+    std::unique_lock lock(mutex_);
+    try {
+      for (;;) {
+        if (stopped_ || finished_ == chains_ * static_cast<std::size_t>(blocks_)) return;
+        // Fill ahead while few filled blocks wait, else work on a chain.
+        const bool fillFirst = filled_ <= lowest_ + 1;
+        if (!(fillFirst && TakeFill(lock, fill)) && !TakeStep(lock, step) && !TakeFill(lock, fill)) changed_.wait(lock);
+      }
+    } catch (...) {
+      // The other threads stop instead of waiting for work that will not come.
+      if (!lock.owns_lock()) lock.lock();
+      stopped_ = true;
+      changed_.notify_all();
+      throw;
+    }
+  }
+
+ private:
+  bool TakeFill(std::unique_lock<std::mutex>& lock, const std::function<void(int, std::size_t)>& fill) {
+    if (filling_ >= blocks_ || filling_ >= freed_ + kRingBlocks) return false;
+    const int b = filling_;
+    const std::size_t run = nextRun_;
+    if (++nextRun_ == runsOf_(b)) {
+      nextRun_ = 0;
+      ++filling_;
+    }
+    lock.unlock();
+    fill(b, run);
+    lock.lock();
+    std::size_t& done = filledRuns_[static_cast<std::size_t>(b % kRingBlocks)];
+    if (++done == runsOf_(b)) {
+      // Blocks count as filled in order; a later one may finish first.
+      while (filled_ < filling_ && filledRuns_[static_cast<std::size_t>(filled_ % kRingBlocks)] == runsOf_(filled_)) {
+        std::vector<std::size_t>& now = waiting_[static_cast<std::size_t>(filled_ % kRingBlocks)];
+        for (std::size_t chain : now) ready_.push_back({chain, filled_});
+        now.clear();
+        ++filled_;
+      }
+      changed_.notify_all();
+    }
+    return true;
+  }
+
+  bool TakeStep(std::unique_lock<std::mutex>& lock, const std::function<void(std::size_t, int)>& step) {
+    if (ready_.empty()) return false;
+    const auto [chain, b] = ready_.front();
+    ready_.pop_front();
+    lock.unlock();
+    step(chain, b);
+    lock.lock();
+    ++finished_;
+    const int next = b + 1;
+    if (next < blocks_) {
+      if (next < filled_) {
+        ready_.push_back({chain, next});
+      } else {
+        waiting_[static_cast<std::size_t>(next % kRingBlocks)].push_back(chain);
+      }
+    }
+    std::size_t& passed = passed_[static_cast<std::size_t>(b % kRingBlocks)];
+    if (finished_ == chains_ * static_cast<std::size_t>(blocks_)) {
+      changed_.notify_all();  // the end
+    } else if (++passed == chains_) {
+      passed = 0;
+      filledRuns_[static_cast<std::size_t>(b % kRingBlocks)] = 0;
+      ++freed_;
+      lowest_ = freed_;
+      changed_.notify_all();  // a place for a block to fill
+    } else if (next < filled_) {
+      changed_.notify_one();  // this chain's next step
+    }
+    return true;
+  }
+
+  struct Task {
+    std::size_t chain;
+    int block;
+  };
+
+  const int blocks_;
+  const std::size_t chains_;
+  const std::function<std::size_t(int)> runsOf_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Task> ready_;
+  std::vector<std::vector<std::size_t>> waiting_;  // chains waiting for the block in that place
+  std::vector<std::size_t> passed_;                // chains past the block in that place
+  std::vector<std::size_t> filledRuns_;            // runs of the block in that place filled
+  int filling_ = 0;                                // the block whose runs are handed out
+  std::size_t nextRun_ = 0;
+  int filled_ = 0;  // blocks filled, in order
+  int freed_ = 0;   // blocks every chain has passed, in order
+  int lowest_ = 0;  // the lowest block a chain still needs
+  std::size_t finished_ = 0;
+  bool stopped_ = false;
+};
+
 // Step 2 over the samples 2..N: the sums of deviations (kept in mean), the
 // extremes, and the sums of products of deviations (kept in cov), each cell
 // and column in sample order.
@@ -166,8 +284,8 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
   auto first = [&](int b) { return 2 + b * size; };
   auto count = [&](int b) { return std::min(size, N - first(b) + 1); };
 
-  // Two blocks: while the tiles pass over one, the next is filled.
-  Block buffers[2];
+  // A ring of blocks: while the tiles pass over some, the next are filled.
+  Block buffers[kRingBlocks];
   for (Block& block : buffers) {
     block.rowStrips = AlignedBuffer(B * static_cast<std::size_t>(rowSpan));
     block.colStrips = AlignedBuffer(B * static_cast<std::size_t>(colSpan));
@@ -176,7 +294,7 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
   }
 
   auto fill = [&](int b, std::size_t run) {
-    Block& block = buffers[b % 2];
+    Block& block = buffers[b % kRingBlocks];
     const int from = static_cast<int>(run) * kDeviationRows;
     const int to = std::min(count(b), from + kDeviationRows);
     double* maximum = block.maximum.data() + run * variables;
@@ -210,7 +328,7 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
   };
   // The sums of deviations and the extremes of the variables j0+1 .. j0+C.
   auto moments = [&](int b, std::size_t piece) {
-    const Block& block = buffers[b % 2];
+    const Block& block = buffers[b % kRingBlocks];
     const int j0 = static_cast<int>(piece) * C;
     const int valid = std::min(C, n - j0);
     double* sums = ws.mean.data() + 1 + j0;
@@ -232,21 +350,19 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
   };
 
   auto runsOf = [&](int b) { return static_cast<std::size_t>((count(b) + kDeviationRows - 1) / kDeviationRows); };
-  team.Run(runsOf(0), [&](std::size_t run) { fill(0, run); });
-  for (int b = 0; b < blocks; ++b) {
-    const std::size_t next = b + 1 < blocks ? runsOf(b + 1) : 0;
-    const std::size_t tiles = pieces.size();
-    const auto sums = static_cast<std::size_t>(momentPieces);
-    team.Run(tiles + sums + next, [&](std::size_t i) {
-      if (i < tiles) {
-        AccumulatePiece(buffers[b % 2], size, count(b), panel, k, pieces[i]);
-      } else if (i < tiles + sums) {
-        moments(b, i - tiles);
-      } else {
-        fill(b + 1, i - tiles - sums);
-      }
-    });
-  }
+  // Chains 0..pieces-1 are the pieces of tiles, then the columns of moments;
+  // each takes the blocks in order, on whichever thread is free.
+  const std::size_t tiles = pieces.size();
+  const std::size_t chains = tiles + static_cast<std::size_t>(momentPieces);
+  auto step = [&](std::size_t chain, int b) {
+    if (chain < tiles) {
+      AccumulatePiece(buffers[b % kRingBlocks], size, count(b), panel, k, pieces[chain]);
+    } else {
+      moments(b, chain - tiles);
+    }
+  };
+  BlockPipeline pipeline(blocks, chains, runsOf);
+  team.Run(team.Size(), [&](std::size_t) { pipeline.Work(fill, step); });
   team.Run(pieces.size(), [&](std::size_t i) { StoreSums(ws, n, pieces[i]); });
 }
 
