@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include "app/common/twips.h"
+#include "platform/file_dialog.h"
 
 namespace mra {
 
@@ -35,6 +36,25 @@ QWidget* ActiveParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   return QApplication::activeWindow();
 }
+
+#ifdef _WIN32
+
+// The system's common dialog: it keeps no settings of this program.
+QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+  platform::FileDialogSpec spec;
+  spec.save = mode == QFileDialog::AcceptSave;
+  spec.title = request.title.toStdString();
+  const qsizetype bar = request.filter.indexOf(u'|');
+  spec.description = (bar < 0 ? request.filter : request.filter.left(bar)).toStdString();
+  spec.patterns = (bar < 0 ? QStringLiteral("*.*") : request.filter.mid(bar + 1)).toStdString();
+  spec.initialFolder = QDir::toNativeSeparators(request.initialFolder).toStdString();
+  spec.fileName = request.fileName.toStdString();
+  spec.defaultExtension = request.defaultSuffix.toStdString();
+  if (parent != nullptr) spec.owner = reinterpret_cast<void*>(parent->window()->winId());
+  return QString::fromStdString(platform::ShowSystemFileDialog(spec).value_or(std::string()));
+}
+
+#else
 
 // Sizes and dates of the listed files in Japanese: the file system model
 // writes them in the system's locale.
@@ -65,11 +85,9 @@ class JapaneseFileColumns final : public QIdentityProxyModel {
 
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, request.title, request.initialFolder);
-  // Qt's own dialog everywhere but on Windows: a desktop's dialog would keep
-  // its own history of used files and folders.
-#ifndef _WIN32
+  // Qt's own dialog: a desktop's dialog would keep its own history of used
+  // files and folders.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-#endif
   dialog.setProxyModel(new JapaneseFileColumns(&dialog));
   // The folder the dialog remembers from an earlier use must not win over
   // the one asked for.
@@ -93,6 +111,8 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDi
   return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.first());
 }
 
+#endif
+
 }  // namespace
 
 void QtMessageSink::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
@@ -104,6 +124,10 @@ void QtMessageSink::ShowMessage(const std::string& text, const std::string& titl
   box.exec();
 }
 
+#ifdef _WIN32
+QtFileDialogs::QtFileDialogs() = default;
+QtFileDialogs::~QtFileDialogs() = default;
+#else
 QtFileDialogs::QtFileDialogs() : settings_(std::make_unique<QTemporaryDir>()) {
   // QFileDialog reads and writes QSettings(UserScope, "QtProject") in the
   // default format: an ini file in a folder that exists only as long as
@@ -118,12 +142,11 @@ QtFileDialogs::~QtFileDialogs() {
   settings_.reset();
   // Back to Qt's own places (only the program's dialogs use them).
   QSettings::setDefaultFormat(QSettings::NativeFormat);
-#ifndef _WIN32
   const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home);
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home);
-#endif
 }
+#endif
 
 QString QtFileDialogs::GetOpenFileName(QWidget* parent, const FileDialogRequest& request) {
   return RunFileDialog(parent, request, QFileDialog::AcceptOpen);

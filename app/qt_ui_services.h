@@ -14,14 +14,13 @@ class QtMessageSink final : public MessageSink {
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
 };
 
-// QFileDialog with the request's settings; paths come back with the
-// platform's own separators. Sizes and dates read in Japanese whatever the
-// system's locale.
-//
-// Qt's dialog keeps its folder history in the user's settings (a
-// QtProject.conf file, or the registry on Windows). While this object lives,
-// Qt's user settings go to a temporary folder of its own instead, removed
-// with it, so the program leaves no settings behind.
+// The file dialogs with the request's settings; paths come back with the
+// platform's own separators. On Windows the system's common dialogs (the
+// platform layer's ShowSystemFileDialog). Elsewhere Qt's own dialog, with
+// sizes and dates in Japanese whatever the system's locale; it keeps its
+// folder history in the user's settings (QtProject.conf), so while this
+// object lives Qt's user settings go to a temporary folder of its own,
+// removed with it: the program leaves no settings behind.
 class QtFileDialogs final : public FileDialogs {
  public:
   QtFileDialogs();

@@ -17,10 +17,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "input/data_set.h"
 #include "input/loader.h"
 #include "platform/codepage.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/window_placement.h"
 #include "report/report_file.h"
@@ -139,6 +141,55 @@ TEST(SystemWindowOrigin, IsTheDefaultPlaceOnWindowsOnly) {
   EXPECT_FALSE(first.has_value());
 #endif
 }
+
+#ifdef _WIN32
+// Windows: the common dialogs, shown with the title and folder asked for;
+// cancelled they give an empty name, and a name typed into the save dialog
+// comes back as a full path with the default extension.
+TEST(SystemFileDialog, ShowsTheCommonDialogAndGivesTheChosenPath) {
+  HWND any = CreateWindowExW(0, L"BUTTON", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (any == nullptr) GTEST_SKIP() << "this system creates no windows (Wine without a display?)";
+  DestroyWindow(any);
+  TempDir dir;
+  FileDialogSpec spec;
+  spec.save = true;
+  spec.title = "レポートの保存テスト";
+  spec.description = "レポートファイル (*.csv;*.txt)";
+  spec.patterns = "*.csv;*.txt";
+  spec.initialFolder = dir.Path();
+  spec.defaultExtension = "csv";
+  // Acts on the dialog once it is shown: types `name` (none: cancels).
+  const auto answer = [&](const wchar_t* name) {
+    return std::thread([name] {
+      HWND dialog = nullptr;
+      for (int i = 0; i < 400 && dialog == nullptr; ++i) {
+        Sleep(25);
+        dialog = FindWindowW(L"#32770", L"レポートの保存テスト");
+      }
+      if (dialog == nullptr) return;
+      if (name != nullptr && (SetDlgItemTextW(dialog, 0x47c, name) || SetDlgItemTextW(dialog, 0x480, name))) {
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      } else {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+  };
+  std::thread cancel = answer(nullptr);
+  const std::optional<std::string> cancelled = ShowSystemFileDialog(spec);
+  cancel.join();
+  ASSERT_TRUE(cancelled.has_value());
+  EXPECT_EQ(*cancelled, "");
+  std::thread type = answer(L"結果");
+  const std::optional<std::string> chosen = ShowSystemFileDialog(spec);
+  type.join();
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, dir.File("結果.csv"));
+}
+#else
+TEST(SystemFileDialog, IsLeftToTheCallerOffWindows) {
+  EXPECT_FALSE(ShowSystemFileDialog(FileDialogSpec{}).has_value());
+}
+#endif
 
 // Bytes that code page 932 leaves undefined. Windows' own tables still decode
 // them (0x80 to U+0080, 0xA0 and 0xFD..0xFF to private-use characters) and
