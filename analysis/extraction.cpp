@@ -25,6 +25,7 @@
 #include "input/fingerprint.h"
 #include "input/text_lines.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/utf8.h"
 
 namespace mra {
@@ -283,12 +284,12 @@ class ChunkedLines {
   enum class Status { Line, NeedMore, End };
 
   ChunkedLines(std::FILE* file, std::uint64_t expectedSize)
-      : file_(file), expectedSize_(expectedSize), buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+      : file_(file), expectedSize_(expectedSize), buffer_(kReadChunk) {}
 
   // The next whole line in the buffer. NeedMore: the buffer ends inside a
   // line (or right after a CR whose LF may follow), Refill first.
   Status Next(std::string_view& raw) {
-    const char* data = buffer_.get();
+    const char* data = buffer_.Data();
     const std::size_t end = FindLineEnd(data, pos_, filled_);
     if (end < filled_) {
       if (data[end] == '\r' && end + 1 == filled_ && !atEnd_) return Status::NeedMore;
@@ -310,13 +311,13 @@ class ChunkedLines {
   // read error.
   bool Refill() {
     const std::size_t kept = filled_ - pos_;
-    if (kept != 0 && pos_ != 0) std::memmove(buffer_.get(), buffer_.get() + pos_, kept);
+    if (kept != 0 && pos_ != 0) std::memmove(buffer_.Data(), buffer_.Data() + pos_, kept);
     pos_ = 0;
     filled_ = kept;
-    if (filled_ == capacity_) Grow();
-    const std::size_t want = capacity_ - filled_;
-    const std::size_t got = std::fread(buffer_.get() + filled_, 1, want, file_);
-    hasher_.Update(std::string_view(buffer_.get() + filled_, got));
+    if (filled_ == buffer_.Size()) Grow();
+    const std::size_t want = buffer_.Size() - filled_;
+    const std::size_t got = std::fread(buffer_.Data() + filled_, 1, want, file_);
+    hasher_.Update(std::string_view(buffer_.Data() + filled_, got));
     filled_ += got;
     if (got < want) {
       atEnd_ = true;
@@ -324,7 +325,7 @@ class ChunkedLines {
     }
     if (first_) {
       first_ = false;
-      if (std::string_view(buffer_.get(), filled_).substr(0, kUtf8Bom.size()) == kUtf8Bom) pos_ = kUtf8Bom.size();
+      if (std::string_view(buffer_.Data(), filled_).substr(0, kUtf8Bom.size()) == kUtf8Bom) pos_ = kUtf8Bom.size();
     }
     return true;
   }
@@ -347,17 +348,14 @@ class ChunkedLines {
   void Grow() {
     // Only a line longer than a whole piece gets here (the loader allows
     // none that long, so the file has changed; it is still read as it is).
-    const std::size_t larger = capacity_ * 2;
-    auto grown = std::make_unique_for_overwrite<char[]>(larger);
-    std::memcpy(grown.get(), buffer_.get(), filled_);
+    platform::LargeBuffer grown(buffer_.Size() * 2);
+    std::memcpy(grown.Data(), buffer_.Data(), filled_);
     buffer_ = std::move(grown);
-    capacity_ = larger;
   }
 
   std::FILE* file_;
   std::uint64_t expectedSize_;
-  std::size_t capacity_ = kReadChunk;
-  std::unique_ptr<char[]> buffer_;
+  platform::LargeBuffer buffer_;
   std::size_t pos_ = 0;
   std::size_t filled_ = 0;
   bool atEnd_ = false;

@@ -14,12 +14,20 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace mra {
 
+// Gives a matrix's storage back; it needs the size it was made with.
+struct MatrixFree {
+  std::size_t bytes = 0;
+  void operator()(double* p) const noexcept { platform::FreeLarge(p, bytes); }
+};
+
 // A dense matrix indexed (first, second), both from 0, filled with zeros.
-// The storage comes from calloc: a large matrix then gets pages that the
-// system zeroes on first use, by whichever thread fills them, instead of
-// being cleared up front.
+// The storage comes from platform::AllocateLarge: a large matrix then gets
+// pages that the system zeroes on first use, by whichever thread fills them,
+// instead of being cleared up front, and few page faults.
 class Matrix {
  public:
   Matrix() = default;
@@ -48,21 +56,19 @@ class Matrix {
   std::size_t Cols() const { return cols_; }
 
  private:
-  struct Free {
-    void operator()(double* p) const noexcept { std::free(p); }
-  };
-
-  static std::unique_ptr<double[], Free> Allocate(std::size_t count) {
+  static std::unique_ptr<double[], MatrixFree> Allocate(std::size_t count) {
     if (count == 0) return nullptr;
-    auto* p = static_cast<double*>(std::calloc(count, sizeof(double)));
+    if (count > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
+    const std::size_t bytes = count * sizeof(double);
+    auto* p = static_cast<double*>(platform::AllocateLarge(bytes, true));
     if (p == nullptr) throw std::bad_alloc();
-    return std::unique_ptr<double[], Free>(p);
+    return std::unique_ptr<double[], MatrixFree>(p, MatrixFree{bytes});
   }
   std::size_t Size() const { return rows_ * cols_; }
 
   std::size_t rows_ = 0;
   std::size_t cols_ = 0;
-  std::unique_ptr<double[], Free> data_;
+  std::unique_ptr<double[], MatrixFree> data_;
 };
 
 // A sweep pivot whose magnitude was below pivotLimit (the report warns of it).

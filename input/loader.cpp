@@ -12,6 +12,7 @@
 #include "input/csv_split.h"
 #include "input/path_split.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace mra {
 
@@ -30,10 +31,10 @@ std::string LineNo(long long n) { return std::to_string(n) + " 行目"; }
 
 // The file's bytes, read in one pass that also computes their fingerprint.
 struct FileBytes {
-  std::unique_ptr<char[]> data;
+  platform::LargeBuffer data;
   std::size_t size = 0;
   DataFingerprint fingerprint;
-  std::string_view View() const { return {data.get(), size}; }
+  std::string_view View() const { return {data.Data(), size}; }
 };
 
 constexpr std::size_t kReadPiece = std::size_t{8} << 20;
@@ -58,20 +59,18 @@ FileBytes ReadFileBytes(const std::string& path) {
   // of the file is seen without growing; a file that grows meanwhile is still
   // read to its end. The memory is not cleared first: every byte used is read.
   FileBytes bytes;
-  std::size_t capacity = static_cast<std::size_t>(file.size) + 1;
-  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  bytes.data = platform::LargeBuffer(static_cast<std::size_t>(file.size) + 1);
   FingerprintHasher hasher;
   for (;;) {
-    if (bytes.size == capacity) {
-      const std::size_t larger = capacity + capacity / 2 + kReadPiece;
-      auto grown = std::make_unique_for_overwrite<char[]>(larger);
-      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
+    if (bytes.size == bytes.data.Size()) {
+      const std::size_t capacity = bytes.data.Size();
+      platform::LargeBuffer grown(capacity + capacity / 2 + kReadPiece);
+      std::memcpy(grown.Data(), bytes.data.Data(), bytes.size);
       bytes.data = std::move(grown);
-      capacity = larger;
     }
-    const std::size_t want = std::min(kReadPiece, capacity - bytes.size);
-    const std::size_t got = std::fread(bytes.data.get() + bytes.size, 1, want, file.handle.get());
-    hasher.Update(std::string_view(bytes.data.get() + bytes.size, got));
+    const std::size_t want = std::min(kReadPiece, bytes.data.Size() - bytes.size);
+    const std::size_t got = std::fread(bytes.data.Data() + bytes.size, 1, want, file.handle.get());
+    hasher.Update(std::string_view(bytes.data.Data() + bytes.size, got));
     bytes.size += got;
     if (got < want) break;
   }
