@@ -86,7 +86,7 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
 }  // namespace
 
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
-                                 MessageSink& messages, const RunHooks& hooks) {
+                                 MessageSink& messages, const RunHooks& hooks, SummaryWanted summary) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
   RunResult result;
 
@@ -147,15 +147,17 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
     return result;
   }
   result.outcome = RunOutcome::Complete;
+  if (summary == SummaryWanted::No) return result;
   const bool hasIdentifier =
       std::find(data.m_varRoles.begin(), data.m_varRoles.end(), VarRole::Identifier) != data.m_varRoles.end();
   result.summary = ComputeRunSummary(workspace, data.m_sampleCount, hasIdentifier);
   return result;
 }
 
-RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages) {
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages,
+                      SummaryWanted summary) {
   AnalysisWorkspace workspace;
-  return RunAnalysisInWorkspace(reportPath, data, workspace, messages);
+  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, {}, summary);
 }
 
 }  // namespace mra

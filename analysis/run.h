@@ -28,6 +28,11 @@ struct RunResult {
 // Otherwise the report path is resolved once (a link to the file it names,
 // which stays a link) and is never the data file: that is checked on the
 // path, on what is opened and on what the finished report replaces.
-RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages);
+// A complete run computes its RunSummary only when asked: the desktop program
+// shows it, the command line only with --summary, and for a large model the
+// summary's leverages cost as much as the whole report.
+enum class SummaryWanted { Yes, No };
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages,
+                      SummaryWanted summary = SummaryWanted::Yes);
 
 }  // namespace mra

@@ -20,6 +20,7 @@ struct RunHooks {
 
 // The run's sequence over `workspace`, which it fills from scratch.
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
-                                 MessageSink& messages, const RunHooks& hooks = {});
+                                 MessageSink& messages, const RunHooks& hooks = {},
+                                 SummaryWanted summary = SummaryWanted::Yes);
 
 }  // namespace mra

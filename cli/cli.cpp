@@ -289,7 +289,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return UsageFailure(e.what(), err);
   }
 
-  const RunResult result = RunAnalysis(options.output.value_or(""), data, messages);
+  const RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
+                                       options.summary ? SummaryWanted::Yes : SummaryWanted::No);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary) {
     out << SummaryText(*result.summary);

@@ -34,8 +34,10 @@ constexpr double kParallelWork = 2e6;
 constexpr double kBlockBytes = 1.0 * 1024 * 1024;
 constexpr int kRingBlocks = 4;
 constexpr double kPanelBytes = 256.0 * 1024;
-constexpr int kMinBlock = 32;
+constexpr int kMinBlock = 128;
 constexpr int kMaxBlock = 2048;
+// Strips of columns whose sums of deviations and extremes one chain keeps.
+constexpr int kMomentStrips = 8;
 // Samples whose deviations one piece of work computes.
 constexpr int kDeviationRows = 32;
 // Bounds of a piece's side, in variables.
@@ -278,7 +280,7 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
   const auto B = static_cast<std::size_t>(size);
   const auto runs = static_cast<std::size_t>(size / kDeviationRows);
   const auto variables = static_cast<std::size_t>(n);
-  const int momentPieces = colSpan / C;
+  const int momentPieces = (colSpan / C + kMomentStrips - 1) / kMomentStrips;
   const double* shift = ws.shift.data() + 1;
   const int blocks = (N - 1 + size - 1) / size;
   auto first = [&](int b) { return 2 + b * size; };
@@ -327,24 +329,28 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
     }
   };
   // The sums of deviations and the extremes of the variables j0+1 .. j0+C.
+  // The sums of deviations and the extremes of the variables from+1 ..
+  // from+kMomentStrips*C, strip by strip.
   auto moments = [&](int b, std::size_t piece) {
     const Block& block = buffers[b % kRingBlocks];
-    const int j0 = static_cast<int>(piece) * C;
-    const int valid = std::min(C, n - j0);
-    double* sums = ws.mean.data() + 1 + j0;
-    const double* d = block.colStrips.data() + static_cast<std::size_t>(j0) * B;
-    for (int t = 0; t < count(b); ++t, d += C) {
-      for (int i = 0; i < valid; ++i) sums[i] = d[i] + sums[i];
-    }
-    double* maximum = ws.maximum.data() + 1 + j0;
-    double* minimum = ws.minimum.data() + 1 + j0;
-    const int used = (count(b) + kDeviationRows - 1) / kDeviationRows;
-    for (int run = 0; run < used; ++run) {
-      const double* runMaximum = block.maximum.data() + static_cast<std::size_t>(run) * variables + j0;
-      const double* runMinimum = block.minimum.data() + static_cast<std::size_t>(run) * variables + j0;
-      for (int i = 0; i < valid; ++i) {
-        maximum[i] = maximum[i] < runMaximum[i] ? runMaximum[i] : maximum[i];
-        minimum[i] = minimum[i] > runMinimum[i] ? runMinimum[i] : minimum[i];
+    const int from = static_cast<int>(piece) * kMomentStrips * C;
+    for (int j0 = from; j0 < std::min(n, from + kMomentStrips * C); j0 += C) {
+      const int valid = std::min(C, n - j0);
+      double* sums = ws.mean.data() + 1 + j0;
+      const double* d = block.colStrips.data() + static_cast<std::size_t>(j0) * B;
+      for (int t = 0; t < count(b); ++t, d += C) {
+        for (int i = 0; i < valid; ++i) sums[i] = d[i] + sums[i];
+      }
+      double* maximum = ws.maximum.data() + 1 + j0;
+      double* minimum = ws.minimum.data() + 1 + j0;
+      const int used = (count(b) + kDeviationRows - 1) / kDeviationRows;
+      for (int run = 0; run < used; ++run) {
+        const double* runMaximum = block.maximum.data() + static_cast<std::size_t>(run) * variables + j0;
+        const double* runMinimum = block.minimum.data() + static_cast<std::size_t>(run) * variables + j0;
+        for (int i = 0; i < valid; ++i) {
+          maximum[i] = maximum[i] < runMaximum[i] ? runMaximum[i] : maximum[i];
+          minimum[i] = minimum[i] > runMinimum[i] ? runMinimum[i] : minimum[i];
+        }
       }
     }
   };

@@ -101,6 +101,20 @@ TEST_F(RunTest, CompleteRunWritesTheFiveSectionsInOrder) {
   EXPECT_EQ(lines.back().rfind(" 6,A06, 9, 9.38248847926", 0), 0u) << lines.back();
 }
 
+// The summary is computed on request only; the report is the same bytes.
+TEST_F(RunTest, SummaryOnlyWhenWanted) {
+  Prepare({"店舗", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  const RunResult with = RunAnalysis(reportPath, data, messages, SummaryWanted::Yes);
+  const std::string withBytes = ReadBytes(reportPath);
+  const RunResult without = RunAnalysis(reportPath, data, messages, SummaryWanted::No);
+  EXPECT_EQ(with.outcome, RunOutcome::Complete);
+  EXPECT_EQ(without.outcome, RunOutcome::Complete);
+  EXPECT_TRUE(with.summary.has_value());
+  EXPECT_FALSE(without.summary.has_value());
+  EXPECT_EQ(ReadBytes(reportPath), withBytes);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
 // Names and identifier texts come from the data file; the report is opened in
 // a spreadsheet, which must not take any of them as a formula.
 TEST_F(RunTest, FormulaShapedNamesAndIdentifiersGetAnApostrophe) {
