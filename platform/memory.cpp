@@ -23,6 +23,7 @@ std::size_t RoundedUp(std::size_t bytes) { return (bytes + kHugePage - 1) / kHug
 
 void* AllocateLarge(std::size_t bytes, bool zeroed) {
   if (bytes < kLargeBlock) return zeroed ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
+  if (bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
   const std::size_t size = RoundedUp(bytes);
   // One huge page more than needed, so that a part aligned to huge pages fits;
   // the rest is given back at once.

@@ -37,3 +37,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LargeBlocks,
 
 }  // namespace
 }  // namespace mra::platform
+
+namespace mra::platform {
+namespace {
+
+TEST(LargeBlocks, AnImpossibleSizeGivesNoBlock) {
+  EXPECT_EQ(AllocateLarge(SIZE_MAX, true), nullptr);
+  EXPECT_EQ(AllocateLarge(SIZE_MAX - 4096, false), nullptr);
+  EXPECT_THROW(LargeBuffer{SIZE_MAX}, std::bad_alloc);
+}
+
+}  // namespace
+}  // namespace mra::platform
