@@ -150,7 +150,15 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   if (summary == SummaryWanted::No) return result;
   const bool hasIdentifier =
       std::find(data.m_varRoles.begin(), data.m_varRoles.end(), VarRole::Identifier) != data.m_varRoles.end();
-  result.summary = ComputeRunSummary(workspace, data.m_sampleCount, hasIdentifier);
+  try {
+    if (hooks.beforeSummary) hooks.beforeSummary();
+    result.summary = ComputeRunSummary(workspace, data.m_sampleCount, hasIdentifier);
+  } catch (const std::bad_alloc&) {
+    // The report is complete; only the figures beside it are missing.
+    warn(
+        "メモリが不足しているため、分析結果の数値（検定、信頼区間、診断）を求められませんでした。"
+        "レポートは最後まで作成されています。");
+  }
   return result;
 }
 

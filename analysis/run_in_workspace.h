@@ -11,11 +11,13 @@
 
 namespace mra {
 
-// Called at the two moments when the files under the report path matter; the
-// tests swap files there. Empty in the program.
+// Called at the moments the tests need: when the files under the report path
+// matter (the tests swap files there) and before the summary (they make it
+// run out of memory). Empty in the program.
 struct RunHooks {
   std::function<void()> beforeReportOpen;     // the path has been checked against the data file
   std::function<void()> beforeReportReplace;  // the new report is written, the previous one still there
+  std::function<void()> beforeSummary;        // the report is complete; may throw std::bad_alloc
 };
 
 // The run's sequence over `workspace`, which it fills from scratch.

@@ -293,6 +293,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                        options.summary ? SummaryWanted::Yes : SummaryWanted::No);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary) {
+    if (!result.summary) return kExitFailed;  // the run has said why
     out << SummaryText(*result.summary);
     out.flush();
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,21 +33,29 @@ constexpr VarRole kId = VarRole::Identifier;
 
 class SummaryTest : public ::testing::Test {
  protected:
-  // Runs the analysis on the rows and returns the summary of the complete run.
+  // Runs the analysis on the rows and returns the summary the complete run
+  // hands back.
   RunSummary Summarize(const std::vector<std::string>& names, const std::vector<std::string>& rows,
                        const std::vector<VarRole>& roles) {
+    Prepare(names, rows, roles);
+    RunResult result = RunAnalysis(reportPath, data, messages);
+    EXPECT_EQ(result.outcome, RunOutcome::Complete);
+    EXPECT_TRUE(messages.messages.empty());
+    if (!result.summary) {
+      ADD_FAILURE() << "a complete run without a summary";
+      return {};
+    }
+    return std::move(*result.summary);
+  }
+  void Prepare(const std::vector<std::string>& names, const std::vector<std::string>& rows,
+               const std::vector<VarRole>& roles) {
     data = testing::Load(dir.Write("data.csv", Cp932Lines(DataFileLines(names, rows))));
     SetRoles(data, roles);
-    EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages).outcome, RunOutcome::Complete);
-    bool identifier = false;
-    for (VarRole r : roles) identifier = identifier || r == kId;
-    return ComputeRunSummary(ws, data.m_sampleCount, identifier);
   }
 
   TempDir dir;
   std::string reportPath = dir.File("report.csv");
   DataSet data;
-  AnalysisWorkspace ws;
   RecordingMessages messages;
 };
 
@@ -180,6 +189,29 @@ TEST_F(SummaryTest, HatValuesOfManySamplesSumToTheParameterCount) {
   EXPECT_NEAR(leverages, 4.0, 1e-10);
   EXPECT_NEAR(residuals, 0.0, 1e-10 * scale * N);
   EXPECT_EQ(s.samples[N - 1].number, N);
+}
+
+// The report is complete when only the figures beside it run out of memory:
+// the run says so and hands back no summary.
+TEST_F(SummaryTest, NoMemoryForTheSummaryLeavesACompleteReport) {
+  Prepare({"y", "x"}, {"1,2", "3,5", "4,4", "8,9"}, {kDep, kExpl});
+  AnalysisWorkspace ws;
+  RunHooks hooks;
+  hooks.beforeSummary = [] { throw std::bad_alloc(); };
+  const RunResult result = RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks);
+  EXPECT_EQ(result.outcome, RunOutcome::Complete);
+  EXPECT_FALSE(result.summary.has_value());
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text.rfind("メモリが不足しているため、分析結果の数値", 0), 0u);
+  EXPECT_EQ(ReportLines(reportPath).back().rfind(" 4,, 8,", 0), 0u) << "the estimates end the report";
+}
+
+// Only a complete run has figures.
+TEST_F(SummaryTest, AnIncompleteRunHasNoSummary) {
+  Prepare({"y", "x"}, {"3,1", "5,2", "7,3", "9,4", "11,5"}, {kDep, kExpl});
+  const RunResult result = RunAnalysis(reportPath, data, messages);
+  EXPECT_EQ(result.outcome, RunOutcome::Incomplete);
+  EXPECT_FALSE(result.summary.has_value());
 }
 
 }  // namespace
