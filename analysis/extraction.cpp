@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "analysis/data_value.h"
@@ -128,7 +122,7 @@ class RowConverter {
     try {
       SplitCsvLine(line, fields_);
     } catch (const LineTooLongError&) {
-      failure = {s, Where(s) + "が長すぎます。1 行は 32,766 文字までです。"};
+      failure = {s, Where(s) + "が長すぎます。" + kLineLengthLimitText};
       return false;
     }
     const std::size_t present = fields_.size();
@@ -181,99 +175,6 @@ class RowConverter {
   std::size_t lastUsed_;
   FieldList fields_;
   std::string scratch_;
-};
-
-// Helper threads that wait between rounds of work, so that every buffer of
-// rows is converted on all of them without starting threads again.
-class WorkerGroup {
- public:
-  explicit WorkerGroup(std::size_t helpers) {
-    try {
-      for (std::size_t t = 0; t < helpers; ++t) threads_.emplace_back([this] { Serve(); });
-    } catch (const std::exception&) {
-      // Fewer helpers: the calling thread does the rest.
-    }
-  }
-  WorkerGroup(const WorkerGroup&) = delete;
-  WorkerGroup& operator=(const WorkerGroup&) = delete;
-  ~WorkerGroup() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
-  // Calls work(i) once for every i in 0..count-1 on the helpers and this
-  // thread; returns when all calls have returned and no helper is inside the
-  // round any more. An exception of a call is raised here.
-  void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
-    if (count == 0) return;
-    {
-      const std::lock_guard lock(mutex_);
-      work_ = &work;
-      count_ = count;
-      next_.store(0);
-      finished_ = 0;
-      failure_ = nullptr;
-      ++round_;
-    }
-    wake_.notify_all();
-    Drain(work, count);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return finished_ == count_ && busy_ == 0; });
-    work_ = nullptr;
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
- private:
-  void Serve() {
-    std::uint64_t seen = 0;
-    for (;;) {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || (round_ != seen && work_ != nullptr); });
-      if (stopping_) return;
-      seen = round_;
-      const auto* work = work_;
-      const std::size_t count = count_;
-      ++busy_;
-      lock.unlock();
-      Drain(*work, count);
-      lock.lock();
-      --busy_;
-      if (busy_ == 0) done_.notify_all();
-    }
-  }
-
-  void Drain(const std::function<void(std::size_t)>& work, std::size_t count) {
-    for (;;) {
-      const std::size_t i = next_.fetch_add(1);
-      if (i >= count) return;
-      std::exception_ptr failure;
-      try {
-        work(i);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      const std::lock_guard lock(mutex_);
-      if (failure && !failure_) failure_ = failure;
-      if (++finished_ == count_) done_.notify_all();
-    }
-  }
-
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::uint64_t round_ = 0;
-  bool stopping_ = false;
-  const std::function<void(std::size_t)>* work_ = nullptr;
-  std::size_t count_ = 0;
-  std::atomic<std::size_t> next_{0};
-  std::size_t finished_ = 0;
-  std::size_t busy_ = 0;
-  std::exception_ptr failure_;
 };
 
 // The data file read once, in pieces, as lines; every byte read goes into
@@ -466,7 +367,8 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
   // value, but the file is still read to its end: a changed file is told as
   // such, whatever its rows hold.
   const std::size_t threads = std::max<std::size_t>(HardwareThreads(), 1);
-  WorkerGroup workers(std::min<std::size_t>(threads - 1, static_cast<std::size_t>(file.size / kMinPieceBytes)));
+  // Threads kept for every buffer, so none is started again.
+  ThreadTeam workers(1 + std::min<std::size_t>(threads - 1, static_cast<std::size_t>(file.size / kMinPieceBytes)));
   std::vector<std::string_view> batch;
   std::vector<RowFailure> failures;
   RowFailure firstFailure;

@@ -1,10 +1,12 @@
 #include "input/csv_split.h"
 
+#include <string>
+
 #include "platform/utf8.h"
 
 namespace mra {
 
-LineTooLongError::LineTooLongError() : std::runtime_error("1 行が長すぎます。1 行は 32,766 文字までです。") {}
+LineTooLongError::LineTooLongError() : std::runtime_error(std::string("1 行が長すぎます。") + kLineLengthLimitText) {}
 
 std::string TrimLeadingBlanks(std::string_view text) {
   std::size_t i = 0;

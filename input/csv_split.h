@@ -33,6 +33,8 @@ class LineTooLongError : public std::runtime_error {
 };
 
 inline constexpr std::size_t kMaxLineLength = 32766;
+// The limit as every message about a line too long states it.
+inline constexpr const char* kLineLengthLimitText = "1 行は 32,766 文字までです。";
 
 FieldList SplitCsvLine(std::string_view line);
 // The same, reusing the storage of `fields`.

@@ -115,7 +115,7 @@ class LineSource {
     try {
       SplitCsvLine(line, fields_);
     } catch (const LineTooLongError&) {
-      throw LoadError(LineNo(lineNo_) + "が長すぎます。1 行は 32,766 文字までです。");
+      throw LoadError(LineNo(lineNo_) + "が長すぎます。" + kLineLengthLimitText);
     }
   }
 

@@ -13,7 +13,9 @@
 #include <cwchar>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/arguments.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/processors.h"
@@ -154,6 +156,12 @@ std::size_t UsableProcessorCount() {
   }
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(wide::Narrow(argv[i]));
+  return args;
 }
 
 }  // namespace mra::platform
