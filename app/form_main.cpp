@@ -1,6 +1,7 @@
 #include "app/form_main.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -138,6 +139,13 @@ void FormMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   // Sizes may have changed while the window was minimized.
   if (event->type() == QEvent::WindowStateChange) LayoutClientArea();
+}
+
+void FormMain::closeEvent(QCloseEvent* event) {
+  // The program ends with this window: an open results window would keep it
+  // running.
+  if (resultsWindow_ != nullptr) resultsWindow_->close();
+  QMainWindow::closeEvent(event);
 }
 
 void FormMain::LayoutClientArea() {

@@ -37,6 +37,7 @@ class FormMain final : public QMainWindow {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   class ClientArea;

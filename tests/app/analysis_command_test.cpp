@@ -204,6 +204,16 @@ TEST_F(AnalysisCommandTest, TheResultsCommandWaitsForARunThatCompleted) {
   EXPECT_EQ(ResultsCell(window_, "tableSamples", 2, 0), QStringLiteral("3"));
 }
 
+TEST_F(AnalysisCommandTest, ClosingTheMainWindowEndsTheProgramWhileTheResultsAreShown) {
+  Open(Write("d.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}));
+  ASSERT_TRUE(RunCommand(Choose(0, -1, {1}, dir_.File("report.csv"))));
+  ASSERT_TRUE(ResultsShown(window_));
+  // A results window left open would keep the program running.
+  Find<QAction>(window_, "menuFileExit")->trigger();
+  EXPECT_FALSE(window_.isVisible());
+  EXPECT_FALSE(ResultsShown(window_));
+}
+
 struct LaterRun {
   const char* name;
   // The data file's lines and the roles; no report path: the run is cancelled.
