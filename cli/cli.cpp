@@ -67,7 +67,11 @@ constexpr std::string_view kHelp =
     "  1  データファイルを読み込めなかったか、分析を最後まで行えませんでした\n"
     "  2  使い方の誤り（不明なオプション、不明な変数名、変数の役割の重複、説明変数なし）\n"
     "\n"
-    "メッセージは「タイトル: 本文」の形で標準エラー出力に書きます。\n";
+    "メッセージは「タイトル: 本文」の形で標準エラー出力に書きます。\n"
+    "\n"
+    "Windows では、メッセージとこの説明をコンソールにはそのまま表示し、ファイルや\n"
+    "パイプにリダイレクトされたときはシフト JIS（コードページ 932）で書きます。\n"
+    "コードページ 932 にない文字は「?」になります。\n";
 
 // A command line that cannot be followed; the text says why.
 class UsageError : public std::runtime_error {

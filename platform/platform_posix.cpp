@@ -11,10 +11,12 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/processors.h"
 #include "platform/utf8.h"
@@ -189,6 +191,13 @@ std::size_t UsableProcessorCount() {
 #endif
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
+}
+
+bool StandardStreamBuf::Write(bool /*final*/) {
+  std::FILE* stream = which_ == StandardStream::Output ? stdout : stderr;
+  const bool ok = std::fwrite(pending_.data(), 1, pending_.size(), stream) == pending_.size();
+  pending_.clear();
+  return std::fflush(stream) == 0 && ok;
 }
 
 }  // namespace mra::platform

@@ -8,6 +8,7 @@
 // After windows.h:
 #include <io.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cwchar>
@@ -17,6 +18,7 @@
 
 #include "platform/arguments.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/processors.h"
 #include "platform/utf8.h"
@@ -162,6 +164,35 @@ std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(wide::Narrow(argv[i]));
   return args;
+}
+
+bool StandardStreamBuf::Write(bool final) {
+  const std::size_t n = final ? pending_.size() : CompleteUtf8Length(pending_);
+  if (n == 0) return true;
+  const std::string_view text = std::string_view(pending_).substr(0, n);
+  const HANDLE handle = GetStdHandle(which_ == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  bool ok = handle != nullptr && handle != INVALID_HANDLE_VALUE;
+  DWORD mode = 0;
+  if (ok && GetConsoleMode(handle, &mode) != 0) {
+    const std::wstring chars = Widen(text);
+    for (std::size_t done = 0; ok && done < chars.size();) {
+      // Older consoles refuse long writes; a few thousand characters at a time always pass.
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(chars.size() - done, 4096));
+      DWORD written = 0;
+      ok = WriteConsoleW(handle, chars.data() + done, chunk, &written, nullptr) != 0 && written > 0;
+      done += written;
+    }
+  } else if (ok) {
+    const std::string bytes = content_ == StreamContent::Text ? RedirectedWindowsText(text) : std::string(text);
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+      DWORD written = 0;
+      ok = WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) != 0 &&
+           written > 0;
+      done += written;
+    }
+  }
+  pending_.erase(0, n);
+  return ok;
 }
 
 }  // namespace mra::platform
