@@ -71,7 +71,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Windows では、メッセージとこの説明をコンソールにはそのまま表示し、ファイルや\n"
     "パイプにリダイレクトされたときはシフト JIS（コードページ 932）で書きます。\n"
-    "コードページ 932 にない文字は「?」になります。\n";
+    "コードページ 932 にない文字は「?」になります。--summary の出力はデータなので、\n"
+    "リダイレクトされたときも Linux などと同じ UTF-8（改行は LF）のままです。\n";
 
 // A command line that cannot be followed; the text says why.
 class UsageError : public std::runtime_error {
@@ -266,6 +267,10 @@ int UsageFailure(const std::string& text, std::ostream& err) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunCli(args, out, err, out);
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::ostream& summaryOut) {
   Options options;
   try {
     options = ParseArguments(args);
@@ -298,8 +303,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary) {
     if (!result.summary) return kExitFailed;  // the run has said why
-    out << SummaryText(*result.summary);
-    out.flush();
+    summaryOut << SummaryText(*result.summary);
+    summaryOut.flush();
   }
   return kExitComplete;
 }

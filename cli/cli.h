@@ -15,9 +15,12 @@ inline constexpr int kExitComplete = 0;  // a complete run (and report, when one
 inline constexpr int kExitFailed = 1;    // not loaded, or the report is incomplete or missing
 inline constexpr int kExitUsage = 2;     // the command line cannot be followed
 
-// `args` are the arguments after the program's name, in UTF-8. Help, the
-// version and the summary go to `out`; every message goes to `err` as "title: text" lines.
-// Returns the exit status.
+// `args` are the arguments after the program's name, in UTF-8. Help and the
+// version go to `out`, the summary (data for other programs, which Windows
+// must not convert as it converts text) to `summaryOut`; every message goes to
+// `err` as "title: text" lines. Returns the exit status.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::ostream& summaryOut);
+// The same with the summary written to `out`.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace mra

@@ -12,10 +12,12 @@ int Run(const std::vector<std::string>& args) {
   using mra::platform::StandardStream;
   using mra::platform::StreamContent;
   mra::platform::StandardStreamBuf outBuffer(StandardStream::Output, StreamContent::Text);
+  mra::platform::StandardStreamBuf dataBuffer(StandardStream::Output, StreamContent::Data);
   mra::platform::StandardStreamBuf errBuffer(StandardStream::Error, StreamContent::Text);
   std::ostream out(&outBuffer);
+  std::ostream data(&dataBuffer);
   std::ostream err(&errBuffer);
-  return mra::RunCli(args, out, err);
+  return mra::RunCli(args, out, err, data);
 }
 
 }  // namespace

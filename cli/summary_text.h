@@ -2,7 +2,7 @@
 // The summary figures as `mra-cli --summary` prints them: UTF-8
 // tab-separated text in three blocks (model, coefficients, samples), each with
 // its header line, separated by one empty line, every line ending in LF
-// (which standard output in text mode writes as CR LF on Windows).
+// (on Windows too: mra-cli writes it unconverted, platform/console.h).
 // Numbers in the shortest form that reads back to the same double, "." as the
 // decimal point; an empty cell where a figure cannot be had; names and
 // identifier texts as in the data file, with TAB, CR and LF made spaces.

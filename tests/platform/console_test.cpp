@@ -25,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RedirectedText,
                                            RedirectedCase{"missing_characters", "\u00E9\U0001F600\n", "??\r\n"},
                                            RedirectedCase{"crlf_kept", "a\r\nb", "a\r\nb"},
                                            RedirectedCase{"leading_lf", "\n", "\r\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 struct CutCase {
   const char* name;
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CompleteUtf8,
                                            CutCase{"two_byte_cut", "\xC3", 0},
                                            // Not UTF-8 at all: nothing to wait for.
                                            CutCase{"stray_continuation", "a\x80", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace mra::platform
