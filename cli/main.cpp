@@ -25,9 +25,7 @@ int Run(const std::vector<std::string>& args) {
 #ifdef _WIN32
 #include "platform/arguments.h"
 
-int wmain(int argc, wchar_t** argv) {
-  return Run(mra::platform::Utf8Arguments(argc, argv));
-}
+int wmain(int argc, wchar_t** argv) { return Run(mra::platform::Utf8Arguments(argc, argv)); }
 #else
 int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
 #endif
