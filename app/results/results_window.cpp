@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
@@ -409,12 +410,26 @@ void ResultsWindow::SavePlot(ScatterPlot& plot, const char* fileName) {
 
 void ResultsWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // On a low screen the figures take at most half, so the coefficients
-  // keep room; the splitter then belongs to the user.
+  // Once; afterwards the splitter belongs to the user.
   if (splitterArranged_) return;
   splitterArranged_ = true;
+  ArrangeOverview();
+}
+
+void ResultsWindow::ArrangeOverview() {
+  // The figures get their whole height unless the coefficients would then
+  // have less than half the room and need it.
   const int total = overviewSplitter_->height();
-  const int top = std::min(overviewSplitter_->widget(0)->sizeHint().height(), total / 2);
+  const QWidget* bottom = overviewSplitter_->widget(1);
+  const QAbstractItemModel* model = coefficientTable_->model();
+  const int rows = model != nullptr ? model->rowCount() : 0;
+  const int tableNeed = coefficientTable_->horizontalHeader()->sizeHint().height() +
+                        coefficientTable_->verticalHeader()->defaultSectionSize() * rows +
+                        coefficientTable_->horizontalScrollBar()->sizeHint().height() +
+                        2 * coefficientTable_->frameWidth();
+  const int coefficientsNeed = bottom->height() - coefficientTable_->height() + tableNeed;
+  const int wanted = overviewSplitter_->widget(0)->sizeHint().height();
+  const int top = std::min(wanted, std::max(total / 2, total - coefficientsNeed));
   overviewSplitter_->setSizes({top, std::max(0, total - top)});
 }
 

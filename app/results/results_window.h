@@ -44,6 +44,7 @@ class ResultsWindow final : public QWidget {
   QWidget* BuildPlotsTab();
   QTableView* AddTable(const char* name);
   void FitModelTableHeight();
+  void ArrangeOverview();
   void SavePlot(ScatterPlot& plot, const char* fileName);
   QString SampleName(int sample) const;
 
