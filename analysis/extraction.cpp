@@ -293,6 +293,11 @@ void CheckLoadCompleted(const DataSet& data) {
 }
 
 void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
+  WorkControl control;
+  ExtractModelData(data, ws, control);
+}
+
+void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control) {
   const int a = data.m_varCount;
   const int N = std::max<int>(data.m_sampleCount, 0);
   if (a < 1 || data.m_varNames.size() <= static_cast<std::size_t>(a) ||
@@ -375,6 +380,8 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
   bool failed = false;
   int s = 0;
   while (s < N) {
+    control.SetProgress(static_cast<double>(s) / N);
+    if (control.Check()) throw RunCancelled();
     batch.clear();
     const int first = s + 1;
     ChunkedLines::Status status = ChunkedLines::Status::Line;

@@ -2,9 +2,11 @@
 // Building the workspace of one run from the DataSet and its roles.
 
 #include <cstddef>
+#include <exception>
 
 #include "analysis/workspace.h"
 #include "input/data_set.h"
+#include "input/work_control.h"
 
 namespace mra {
 
@@ -27,6 +29,15 @@ void CheckLoadCompleted(const DataSet& data);
 // the text); a changed file is always told as changed. Rows are converted on
 // several threads; the result is the same.
 void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws);
+// The same, checking `control` before each piece of the file and giving the
+// share of rows read as its progress; raises RunCancelled on a stop.
+void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control);
+
+// A run stopped through its WorkControl.
+class RunCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "cancelled"; }
+};
 
 // Sizes mean, variance, corr, maximum, minimum, stdDev, cov, order, coef and
 // shift for modelVarCount, all zero.

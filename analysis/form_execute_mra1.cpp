@@ -1,15 +1,21 @@
 #include "analysis/form_execute_mra1.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "analysis/run_checks.h"
 #include "app/common/app_icon.h"
+#include "app/common/collected_messages.h"
 #include "app/common/placement.h"
 #include "app/common/twips.h"
 #include "app/common/ui_services.h"
@@ -154,9 +160,69 @@ const char* RoleWarning(const std::vector<RoleProblem>& problems) {
   return nullptr;
 }
 
+// A run shorter than this shows no progress window.
+constexpr int kProgressDelay = 500;    // ms
+constexpr int kProgressInterval = 50;  // ms between two looks at the run's progress
+constexpr int kProgressSteps = 1000;
+
 }  // namespace
 
+void FormExecuteMRA1::done(int result) {
+  if (running_) return;
+  QDialog::done(result);
+}
+
+RunResult FormExecuteMRA1::RunOffThread(const std::string& path) {
+  WorkControl control;
+  control.atCheck = runCheckHook_;
+  CollectedMessages collected;
+  RunResult result;
+  QEventLoop loop;
+
+  QProgressDialog progress(QStringLiteral("分析しています…"), QStringLiteral("キャンセル"), 0, kProgressSteps, this);
+  progress.setObjectName(QStringLiteral("RunProgress"));
+  progress.setWindowTitle(windowTitle());
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(kProgressDelay);
+  // The window stays until the run has stopped, which may take a moment
+  // after キャンセル.
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  // Starts the wait of minimumDuration from now (the bar's first value).
+  progress.setValue(0);
+  connect(&progress, &QProgressDialog::canceled, this, [&] {
+    control.Cancel();
+    progress.setLabelText(QStringLiteral("分析を中止しています…"));
+  });
+  QTimer ticker;
+  ticker.setInterval(kProgressInterval);
+  connect(&ticker, &QTimer::timeout, this, [&] {
+    // Only forward: another value at the minimum would start the wait anew.
+    const int done = control.Permille();
+    if (!progress.wasCanceled() && done > progress.value()) progress.setValue(done);
+  });
+
+  running_ = true;
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    result = RunAnalysis(path, data_, collected, control);
+    finished.store(true);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  ticker.start();
+  loop.exec();
+  // The application quits all its event loops when it ends: the run stops too.
+  if (!finished.load()) control.Cancel();
+  worker.join();
+  ticker.stop();
+  running_ = false;
+  progress.hide();
+  collected.ShowOn(messages_);
+  return result;
+}
+
 void FormExecuteMRA1::OnOK() {
+  if (running_) return;
   ClearRoles();
   std::vector<VarRole>& roles = data_.m_varRoles;
   RoleChoice choice;
@@ -201,7 +267,7 @@ void FormExecuteMRA1::OnOK() {
     return;
   }
 
-  RunResult result = RunAnalysis(path, data_, messages_);
+  RunResult result = RunOffThread(path);
   m_outcome = result.outcome;
   m_summary = std::move(result.summary);
   m_retCode = 1;

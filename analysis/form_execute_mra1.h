@@ -6,12 +6,14 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "analysis/run.h"
 #include "analysis/summary.h"
 #include "input/data_set.h"
+#include "input/work_control.h"
 
 class QComboBox;
 class QListWidget;
@@ -38,12 +40,24 @@ class FormExecuteMRA1 final : public QDialog {
   // The figures of a run that completed; empty otherwise.
   std::optional<RunSummary> m_summary;
 
+  // Runs on the run's thread at each of its checks (the tests hold the run
+  // there); set it before OK is pressed.
+  void SetRunCheckHook(std::function<void(const WorkControl&)> hook) { runCheckHook_ = std::move(hook); }
+
+ public Q_SLOTS:
+  // Not while a run works: the dialog stays until the run has ended.
+  void done(int result) override;
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnOK();
+  // Runs the analysis on a worker thread while this thread keeps the dialog
+  // painted; a run that takes more than a moment shows a modal progress
+  // window with a キャンセル button. The run's messages are shown here, after it.
+  RunResult RunOffThread(const std::string& path);
   void ClearRoles();
   void Warn(const char* text);
 
@@ -53,6 +67,8 @@ class FormExecuteMRA1 final : public QDialog {
   QComboBox* combo1_;
   QComboBox* combo2_;
   QListWidget* list1_;
+  bool running_ = false;
+  std::function<void(const WorkControl&)> runCheckHook_;
 };
 
 }  // namespace mra

@@ -63,7 +63,32 @@ std::string RoleText(RoleFault fault) {
 // Everything that can refuse a run before the report is opened: the checks of
 // the roles and counts, the extraction and the statistics, which need no file
 // of their own. Raises StageFailure.
-void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
+// Shares of a run's progress: the extraction up to kExtractedShare, then
+// the statistics and each stage of the report.
+constexpr double kExtractedShare = 0.4;
+
+void Checkpoint(WorkControl& control, double done) {
+  control.SetProgress(done);
+  if (control.Check()) throw RunCancelled();
+}
+
+// Reports the extraction's progress as the first share of the whole run's.
+class ExtractionProgress {
+ public:
+  explicit ExtractionProgress(WorkControl& run) : run_(run) {
+    inner_.atCheck = [this](const WorkControl& inner) {
+      run_.SetProgress(kExtractedShare * inner.Permille() / 1000.0);
+      if (run_.Check()) inner_.Cancel();
+    };
+  }
+  WorkControl& Control() { return inner_; }
+
+ private:
+  WorkControl& run_;
+  WorkControl inner_;
+};
+
+void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control) {
   if (!data.m_dataLoaded || data.m_varCount < 1) {
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
@@ -77,16 +102,27 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws) {
   if (N < 2) throw StageFailure(TooFewSamplesMessage(N));
   if (N < p + 2) throw StageFailure(TooFewSamplesForModelMessage(N, p));
 
-  ExtractModelData(data, ws);
+  Checkpoint(control, 0.0);
+  ExtractionProgress extraction(control);
+  ExtractModelData(data, ws, extraction.Control());
+  Checkpoint(control, kExtractedShare);
   AllocateWorkspace(ws);
   ComputeBasicStatistics(ws, data.m_sampleCount);
   CheckBasicStatistics(ws);
+  Checkpoint(control, 0.5);
 }
 
 }  // namespace
 
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
                                  MessageSink& messages, const RunHooks& hooks, SummaryWanted summary) {
+  WorkControl control;
+  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, hooks, summary, control);
+}
+
+RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
+                                 MessageSink& messages, const RunHooks& hooks, SummaryWanted summary,
+                                 WorkControl& control) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
   RunResult result;
 
@@ -100,7 +136,10 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   }
 
   try {
-    PrepareRun(data, workspace);
+    PrepareRun(data, workspace, control);
+  } catch (const RunCancelled&) {
+    messages.ShowMessage(kRunCancelledText, kWarningTitle, MessageIcon::Information);
+    return result;
   } catch (...) {
     warn(CurrentFailure().text);
     return result;
@@ -125,11 +164,22 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   const std::int16_t N = data.m_sampleCount;
   try {
     WriteBasicStatistics(workspace, N, report);
+    Checkpoint(control, 0.6);
     workspace.pivotLimit = kPivotWarningLimit;
     BuildVariableOrder(workspace);
     WriteModelSection(workspace, report);
+    Checkpoint(control, 0.7);
     SweepAndReport(workspace, N, report);
+    Checkpoint(control, 0.85);
     WriteEstimates(workspace, N, report);
+    Checkpoint(control, 1.0);
+  } catch (const RunCancelled&) {
+    // Nothing of a stopped run replaces the previous report.
+    const bool inPlace = report.WrittenInPlace();
+    report.Abandon();
+    messages.ShowMessage(inPlace ? kRunCancelledInPlaceText : kRunCancelledText, kWarningTitle,
+                         MessageIcon::Information);
+    return result;
   } catch (...) {
     const Failure failure = CurrentFailure();
     if (!report.Close() && !report.WrittenInPlace()) return notReplaced();
@@ -166,6 +216,11 @@ RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, Messag
                       SummaryWanted summary) {
   AnalysisWorkspace workspace;
   return RunAnalysisInWorkspace(reportPath, data, workspace, messages, {}, summary);
+}
+
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, WorkControl& control) {
+  AnalysisWorkspace workspace;
+  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, {}, SummaryWanted::Yes, control);
 }
 
 }  // namespace mra

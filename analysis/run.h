@@ -7,6 +7,7 @@
 #include "analysis/summary.h"
 #include "input/data_set.h"
 #include "input/ui_ports.h"
+#include "input/work_control.h"
 
 namespace mra {
 
@@ -34,5 +35,17 @@ struct RunResult {
 enum class SummaryWanted { Yes, No };
 RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages,
                       SummaryWanted summary = SummaryWanted::Yes);
+
+// A stopped run ends with outcome None and kRunCancelledText: the report it
+// was writing is abandoned, and the file at the report path is as it was.
+inline constexpr const char* kRunCancelledText = "分析を中止しました。レポートファイルは作成も変更もされていません。";
+// The same for a report path that is no ordinary file (a device), which is
+// written where it is.
+inline constexpr const char* kRunCancelledInPlaceText =
+    "分析を中止しました。レポートは途中までしか書き込まれていません。";
+
+// The same, checking `control` between the pieces of the data file and
+// between the stages, and giving the run's progress there.
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, WorkControl& control);
 
 }  // namespace mra

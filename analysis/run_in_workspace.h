@@ -24,5 +24,8 @@ struct RunHooks {
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
                                  MessageSink& messages, const RunHooks& hooks = {},
                                  SummaryWanted summary = SummaryWanted::Yes);
+RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
+                                 MessageSink& messages, const RunHooks& hooks, SummaryWanted summary,
+                                 WorkControl& control);
 
 }  // namespace mra

@@ -30,6 +30,19 @@ void DataTableModel::Modify(Change change) {
   change();
 }
 
+void DataTableModel::TakeContents(DataTableModel& other) {
+  Modify([this, &other] {
+    headers_ = std::move(other.headers_);
+    blocks_ = std::move(other.blocks_);
+    cellStart_ = std::move(other.cellStart_);
+    rowFirst_ = std::move(other.rowFirst_);
+    other.headers_.clear();
+    other.blocks_.clear();
+    other.cellStart_.clear();
+    other.rowFirst_.clear();
+  });
+}
+
 void DataTableModel::RemoveAllRows() {
   Modify([this] {
     // Swapping with empty containers gives the memory of a large file back.

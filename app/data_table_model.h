@@ -42,6 +42,10 @@ class DataTableModel final : public QAbstractTableModel, public DataTable {
     DataTableModel& model_;
   };
 
+  // Takes the headers and cells of `other` (filled off the views, on another
+  // thread) in one reset; `other` is left empty.
+  void TakeContents(DataTableModel& other);
+
   bool KeepsCells() const override { return true; }
   void RemoveAllRows() override;
   void RemoveAllColumns() override;

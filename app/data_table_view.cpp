@@ -61,8 +61,13 @@ bool DataTableView::event(QEvent* event) {
   }
 }
 
+void DataTableView::SetDropsEnabled(bool enabled) {
+  setAcceptDrops(enabled);
+  viewport()->setAcceptDrops(enabled);
+}
+
 void DataTableView::dragEnterEvent(QDragEnterEvent* event) {
-  if (LocalFiles(event->mimeData()).isEmpty()) {
+  if (!acceptDrops() || LocalFiles(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }
@@ -70,7 +75,7 @@ void DataTableView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void DataTableView::dragMoveEvent(QDragMoveEvent* event) {
-  if (LocalFiles(event->mimeData()).isEmpty()) {
+  if (!acceptDrops() || LocalFiles(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }
@@ -78,7 +83,7 @@ void DataTableView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void DataTableView::dropEvent(QDropEvent* event) {
-  const QStringList paths = LocalFiles(event->mimeData());
+  const QStringList paths = acceptDrops() ? LocalFiles(event->mimeData()) : QStringList();
   if (paths.isEmpty()) {
     event->ignore();
     return;

@@ -15,6 +15,9 @@ class DataTableView final : public QTableView {
  public:
   explicit DataTableView(QWidget* parent = nullptr);
 
+  // Whether drops are taken (not while a file loads).
+  void SetDropsEnabled(bool enabled);
+
  Q_SIGNALS:
   // The local files of one drop, in the order the drop listed them.
   void filesDropped(const QStringList& paths);

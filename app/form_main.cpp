@@ -12,9 +12,11 @@
 #include <QStyleOptionHeader>
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "app/analysis_command.h"
 #include "app/common/app_icon.h"
+#include "app/common/collected_messages.h"
 #include "app/common/twips.h"
 #include "app/data_table_model.h"
 #include "app/data_table_view.h"
@@ -35,8 +37,43 @@ constexpr int kStatusHeight = 375;
 constexpr int kColumnWidth = 1440;
 constexpr int kTableMargins = 40;  // twips, above and below the table
 constexpr char kFirstHint[] = "最初にファイルを指定してください。";
+constexpr int kProgressInterval = 50;  // ms between two looks at a load's progress
+
+// The loader's table while it works on another thread: the cells go into a
+// model no view shows, which the window's model takes when the load ends.
+// A file rejected at its head line never clears it, and the window's table
+// then stays as it was.
+class LoadBuffer final : public DataTable {
+ public:
+  bool KeepsCells() const override { return true; }
+  void RemoveAllRows() override {
+    cleared = true;
+    cells.RemoveAllRows();
+  }
+  void RemoveAllColumns() override {
+    cleared = true;
+    cells.RemoveAllColumns();
+  }
+  void AddColumn(std::string_view header) override { cells.AddColumn(header); }
+  void AddRow(std::string_view text) override { cells.AddRow(text); }
+  void AddSubItem(std::string_view text) override { cells.AddSubItem(text); }
+
+  DataTableModel cells;
+  bool cleared = false;
+};
 
 }  // namespace
+
+// One load: everything its thread writes, which the UI thread reads only
+// once the thread has ended.
+struct FormMain::LoadJob {
+  WorkControl control;
+  LoadBuffer table;
+  DataSet data;  // a copy of the window's, handed back at the end
+  CollectedMessages messages;
+  bool loaded = false;
+  std::thread worker;
+};
 
 // The area below the menu bar, in which the table and the status bar are
 // placed by hand: the layout is the window's own rule, not a Qt layout's.
@@ -78,6 +115,14 @@ FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent
   BuildMenus();
   client_->setMinimumSize(MinimumClientSize());
 
+  loadProgress_.setInterval(kProgressInterval);
+  connect(&loadProgress_, &QTimer::timeout, this, [this] {
+    if (load_) status_->ShowProgress(load_->control.Permille());
+  });
+  connect(status_, &StatusPanels::cancelClicked, this, [this] {
+    if (load_) load_->control.Cancel();
+  });
+
   const QSize clientSize(TwipsToPixelsX(*this, kClientWidth), TwipsToPixelsY(*this, kClientHeight));
   const QSize windowSize(clientSize.width(), clientSize.height() + menuBar()->sizeHint().height());
   const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
@@ -86,6 +131,12 @@ FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent
   } else {
     resize(windowSize);
   }
+}
+
+FormMain::~FormMain() {
+  if (!load_) return;
+  load_->control.Cancel();
+  load_->worker.join();
 }
 
 QSize FormMain::MinimumClientSize() const {
@@ -111,8 +162,8 @@ QSize FormMain::MinimumClientSize() const {
 void FormMain::BuildMenus() {
   QMenu* menuFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   menuFile->setObjectName(QStringLiteral("menuFile"));
-  QAction* menuFileOpen = menuFile->addAction(QStringLiteral("開く(&O)"), this, &FormMain::OnOpenCommand);
-  menuFileOpen->setObjectName(QStringLiteral("menuFileOpen"));
+  menuFileOpen_ = menuFile->addAction(QStringLiteral("開く(&O)"), this, &FormMain::OnOpenCommand);
+  menuFileOpen_->setObjectName(QStringLiteral("menuFileOpen"));
   QAction* menuFileLine1 = menuFile->addSeparator();
   menuFileLine1->setObjectName(QStringLiteral("menuFileLine1"));
   QAction* menuFileExit = menuFile->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
@@ -120,8 +171,9 @@ void FormMain::BuildMenus() {
 
   QMenu* menuTool = menuBar()->addMenu(QStringLiteral("分析(&A)"));
   menuTool->setObjectName(QStringLiteral("menuTool"));
-  QAction* menuToolMRA1 = menuTool->addAction(QString::fromUtf8(kAnalysisName), this, &FormMain::OnAnalysisCommand);
-  menuToolMRA1->setObjectName(QStringLiteral("menuToolMRA1"));
+  menuTool_ = menuTool->menuAction();
+  menuToolMRA1_ = menuTool->addAction(QString::fromUtf8(kAnalysisName), this, &FormMain::OnAnalysisCommand);
+  menuToolMRA1_->setObjectName(QStringLiteral("menuToolMRA1"));
 
   // A command on the menu bar itself: it shows the results of the last run
   // that completed, and is disabled while there are none.
@@ -160,12 +212,50 @@ void FormMain::LayoutClientArea() {
 }
 
 void FormMain::OpenDataFile(const QString& path) {
+  if (load_) return;
   status_->SetText(path);
-  {
-    DataTableModel::LoadScope scope(*model_);
-    LoadDataFile(path.toStdString(), *model_, data_, services_.messages);
-  }
+  load_ = std::make_unique<LoadJob>();
+  LoadJob& job = *load_;
+  job.control.atCheck = loadCheckHook_;
+  job.data = data_;
+  SetLoading(true);
+  job.worker = std::thread([this, &job, file = path.toStdString()] {
+    {
+      DataTableModel::LoadScope scope(job.table.cells);
+      job.loaded = LoadDataFile(file, job.table, job.data, job.messages, job.control);
+    }
+    QMetaObject::invokeMethod(this, &FormMain::FinishLoad, Qt::QueuedConnection);
+  });
+}
+
+void FormMain::FinishLoad() {
+  if (!load_) return;
+  const std::unique_ptr<LoadJob> job = std::move(load_);
+  job->worker.join();
+  if (job->table.cleared) model_->TakeContents(job->table.cells);
+  data_ = std::move(job->data);
+  SetLoading(false);
   table_->scrollToTop();
+  job->messages.ShowOn(services_.messages);
+  Q_EMIT loadFinished(job->loaded);
+}
+
+void FormMain::WaitForLoad() {
+  while (load_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void FormMain::SetLoading(bool loading) {
+  menuFileOpen_->setEnabled(!loading);
+  menuTool_->setEnabled(!loading);
+  menuToolMRA1_->setEnabled(!loading);
+  table_->SetDropsEnabled(!loading);
+  if (loading) {
+    status_->ShowProgress(0);
+    loadProgress_.start();
+  } else {
+    loadProgress_.stop();
+    status_->HideProgress();
+  }
 }
 
 void FormMain::OnOpenCommand() {
@@ -179,13 +269,14 @@ void FormMain::OnOpenCommand() {
 }
 
 void FormMain::OpenDroppedFiles(const QStringList& paths) {
-  if (paths.isEmpty()) return;
+  if (paths.isEmpty() || load_) return;
   const QString& path = paths.first();
   if (!platform::IsOrdinaryFile(path.toStdString())) return;
   OpenDataFile(path);
 }
 
 void FormMain::OnAnalysisCommand() {
+  if (load_) return;
   AnalysisCommandResult result = RunAnalysisCommand(this, data_, services_);
   if (!result.ran) return;
   if (!result.summary) {

@@ -5,11 +5,14 @@
 // results command the results window of the last complete run.
 
 #include <QMainWindow>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
 #include "input/data_set.h"
+#include "input/work_control.h"
 
 class QAction;
 
@@ -25,15 +28,30 @@ class FormMain final : public QMainWindow {
 
  public:
   FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent = nullptr);
+  // Stops a load still running and waits for its thread.
+  ~FormMain() override;
 
-  // Shows `path` in the status bar and loads it, as both ways of opening a
-  // file do.
+  // Shows `path` in the status bar and starts loading it, as both ways of
+  // opening a file do. Ignored while a load runs.
   void OpenDataFile(const QString& path);
+
+  // Whether a load runs; runs the event loop until none does.
+  bool Loading() const { return load_ != nullptr; }
+  void WaitForLoad();
+
+  // Runs on the load's thread at each of its checks (the tests hold the
+  // load there); set it before the load starts.
+  void SetLoadCheckHook(std::function<void(const WorkControl&)> hook) { loadCheckHook_ = std::move(hook); }
 
   // Opens the first of `paths` as a drop on the table does: only when it is
   // an ordinary file, otherwise nothing changes. A file handed over on the
   // command line takes this road too.
   void OpenDroppedFiles(const QStringList& paths);
+
+ Q_SIGNALS:
+  // A load has ended and its messages have been shown; `loaded`: the whole
+  // file was read.
+  void loadFinished(bool loaded);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -41,6 +59,10 @@ class FormMain final : public QMainWindow {
 
  private:
   class ClientArea;
+  struct LoadJob;
+
+  void FinishLoad();
+  void SetLoading(bool loading);
 
   void BuildMenus();
   QSize MinimumClientSize() const;
@@ -56,10 +78,16 @@ class FormMain final : public QMainWindow {
   DataTableModel* model_;
   DataTableView* table_;
   StatusPanels* status_;
+  QAction* menuFileOpen_ = nullptr;
+  QAction* menuTool_ = nullptr;
+  QAction* menuToolMRA1_ = nullptr;
   QAction* menuResult_ = nullptr;
   // The figures of the last run that completed; none after a run that did not.
   std::shared_ptr<const RunSummary> results_;
   ResultsWindow* resultsWindow_ = nullptr;  // made on first use
+  std::unique_ptr<LoadJob> load_;           // the load that runs, if any
+  QTimer loadProgress_;                     // brings its progress into the status bar
+  std::function<void(const WorkControl&)> loadCheckHook_;
 };
 
 }  // namespace mra

@@ -140,7 +140,10 @@ int main(int argc, char** argv) {
 
   mra::FormMain window(data, services);
   window.show();
-  if (argc > 2) window.OpenDataFile(QString::fromLocal8Bit(argv[2]));
+  if (argc > 2) {
+    window.OpenDataFile(QString::fromLocal8Bit(argv[2]));
+    window.WaitForLoad();
+  }
   QApplication::processEvents();
   bool ok = Save(window, dir, "main.png");
 

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <algorithm>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int kClockPanelMinWidth = 1440;  // twips
 constexpr int kPanelIndent = 3;            // pixels between frame and text
+constexpr int kProgressWidth = 1800;       // twips
 
 template <typename Label>
 Label* MakePanel(QWidget* parent, const char* name) {
@@ -67,6 +70,8 @@ StatusPanels::StatusPanels(QWidget* parent)
       text_(MakePanel<ElidedPanel>(this, "Panel1")),
       date_(MakePanel<QLabel>(this, "Panel2")),
       time_(MakePanel<QLabel>(this, "Panel3")),
+      progress_(new QProgressBar(this)),
+      cancel_(new QPushButton(QStringLiteral("キャンセル"), this)),
       clock_(this) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(1, 2, 1, 1);
@@ -75,6 +80,18 @@ StatusPanels::StatusPanels(QWidget* parent)
   text_->setMinimumWidth(0);
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(text_, 1);
+  progress_->setObjectName(QStringLiteral("LoadProgress"));
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  progress_->setFixedWidth(TwipsToPixelsX(*this, kProgressWidth));
+  progress_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  cancel_->setObjectName(QStringLiteral("LoadCancel"));
+  cancel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  cancel_->setFocusPolicy(Qt::NoFocus);
+  connect(cancel_, &QPushButton::clicked, this, &StatusPanels::cancelClicked);
+  layout->addWidget(progress_, 0);
+  layout->addWidget(cancel_, 0);
+  HideProgress();
   for (QLabel* clock : {date_, time_}) {
     clock->setAlignment(Qt::AlignCenter);
     layout->addWidget(clock, 0);
@@ -104,6 +121,20 @@ int StatusPanels::MinimumWidthFor(const QString& text) const {
   return margins.left() + PanelWidthFor(*text_, text) + layout()->spacing() + date_->minimumWidth() +
          layout()->spacing() + time_->minimumWidth() + margins.right();
 }
+
+void StatusPanels::ShowProgress(int permille) {
+  progress_->setValue(permille);
+  progress_->show();
+  cancel_->show();
+}
+
+void StatusPanels::HideProgress() {
+  progress_->hide();
+  cancel_->hide();
+  progress_->setValue(0);
+}
+
+bool StatusPanels::ShowsProgress() const { return !progress_->isHidden(); }
 
 void StatusPanels::ShowDateTime(const QDateTime& now) {
   date_->setText(now.toString(QStringLiteral("yyyy/MM/dd")));

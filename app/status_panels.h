@@ -8,6 +8,8 @@
 
 class QFontMetrics;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace mra {
 
@@ -26,6 +28,12 @@ class StatusPanels final : public QWidget {
   // What the text panel shows at its present width.
   QString ShownText() const;
 
+  // While a file loads: a progress bar (0 to 1000) and a キャンセル button
+  // beside the text panel.
+  void ShowProgress(int permille);
+  void HideProgress();
+  bool ShowsProgress() const;
+
   // Puts `now` into the date and time panels ("2024/01/05", "9:07").
   void ShowDateTime(const QDateTime& now);
 
@@ -33,12 +41,17 @@ class StatusPanels final : public QWidget {
   // shown whole.
   int MinimumWidthFor(const QString& text) const;
 
+ Q_SIGNALS:
+  void cancelClicked();
+
  private:
   void Tick();
 
   ElidedPanel* text_;
   QLabel* date_;
   QLabel* time_;
+  QProgressBar* progress_;
+  QPushButton* cancel_;
   QTimer clock_;
 };
 

@@ -43,7 +43,15 @@ std::string CannotOpenMessage(const std::string& path) {
   return "ファイル「" + path + "」を開けませんでした。ファイルがあるか、読み取りが許可されているかを確かめてください。";
 }
 
-FileBytes ReadFileBytes(const std::string& path) {
+// Reading the bytes counts for this share of a load's progress, the rows for the rest.
+constexpr double kReadShare = 0.1;
+constexpr int kRowsPerCheck = 64;
+
+void CheckCancel(WorkControl& control) {
+  if (control.Check()) throw LoadError(kLoadCancelledText);
+}
+
+FileBytes ReadFileBytes(const std::string& path, WorkControl& control) {
   platform::InputFile file;
   switch (platform::OpenRegularFile(path, file)) {
     case platform::OpenStatus::Opened:
@@ -62,6 +70,7 @@ FileBytes ReadFileBytes(const std::string& path) {
   bytes.data = platform::LargeBuffer(static_cast<std::size_t>(file.size) + 1);
   FingerprintHasher hasher;
   for (;;) {
+    CheckCancel(control);
     if (bytes.size == bytes.data.Size()) {
       const std::size_t capacity = bytes.data.Size();
       platform::LargeBuffer grown(capacity + capacity / 2 + kReadPiece);
@@ -72,6 +81,7 @@ FileBytes ReadFileBytes(const std::string& path) {
     const std::size_t got = std::fread(bytes.data.Data() + bytes.size, 1, want, file.handle.get());
     hasher.Update(std::string_view(bytes.data.Data() + bytes.size, got));
     bytes.size += got;
+    control.SetProgress(kReadShare * static_cast<double>(bytes.size) / static_cast<double>(bytes.data.Size()));
     if (got < want) break;
   }
   if (std::ferror(file.handle.get()) != 0) throw LoadError(CannotOpenMessage(path));
@@ -144,8 +154,14 @@ std::optional<TextLineReader> OpenDataFile(const std::string& path) {
 }
 
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages) {
+  WorkControl control;
+  return LoadDataFile(path, table, data, messages, control);
+}
+
+bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
+                  WorkControl& control) {
   try {
-    const FileBytes bytes = ReadFileBytes(path);
+    const FileBytes bytes = ReadFileBytes(path, control);
     const TextEncoding encoding = DetectEncoding(bytes.View());
     LineSource lines(bytes.View(), encoding);
 
@@ -190,6 +206,10 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
     std::string rowText;
     while (!lines.AtEnd()) {
       if (rows == kMaxRows) throw LoadError("データ行が多すぎます。データは 32,767 行までです。");
+      if (rows % kRowsPerCheck == 0) {
+        CheckCancel(control);
+        control.SetProgress(kReadShare + (1.0 - kReadShare) * rows / std::max<double>(declared, 1.0));
+      }
       ++rows;
       rowText.clear();
       rowText.push_back(' ');

@@ -11,11 +11,14 @@
 #include "input/data_set.h"
 #include "input/text_lines.h"
 #include "input/ui_ports.h"
+#include "input/work_control.h"
 
 namespace mra {
 
 inline constexpr const char* kLoadErrorTitle = "ファイルの読み込みエラー";
 inline constexpr const char* kWarningTitle = "警告";
+// A load stopped through its WorkControl fails with this text.
+inline constexpr const char* kLoadCancelledText = "ファイルの読み込みを中止しました。";
 
 // Returns true when the whole file was read; `data` then holds the
 // fingerprint of every byte read. A file rejected at its head line (or one
@@ -23,6 +26,11 @@ inline constexpr const char* kWarningTitle = "警告";
 // exactly as they were; a failure after that leaves what had been read so
 // far, and no fingerprint. Every outcome is told through `messages`.
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages);
+// The same, checking `control` between pieces of the file and every few rows:
+// a stop asked for there fails the load with kLoadCancelledText, like any
+// other failure at that point.
+bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
+                  WorkControl& control);
 
 // Reads a data file whole into a reader with the same rules as the loader.
 // Returns nothing when the file cannot be opened or read.

@@ -46,6 +46,12 @@ void ReportFile::PutText(std::string_view text) { Write(text); }
 
 void ReportFile::PutBlankLine() { Write(kLineEnd); }
 
+void ReportFile::Abandon() {
+  if (!IsOpen()) return;
+  buffer_.clear();
+  target_.Discard();
+}
+
 bool ReportFile::Close() {
   if (!IsOpen()) return !failed_;
   Flush();

@@ -47,6 +47,10 @@ class ReportFile {
   // CloseStatus tells which. Without an open file it does nothing and repeats
   // the result of the last close (true when none followed the last Open).
   bool Close();
+  // Closes without putting the report in place: the temporary file is
+  // removed and the file at the path stays as it was (a path written in
+  // place keeps what was written).
+  void Abandon();
   // Done, or why the last Close failed: Guarded when the path had become the
   // guarded file, Failed for everything else (the file at the path is then as
   // it was, unless WrittenInPlace).

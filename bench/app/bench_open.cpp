@@ -129,6 +129,7 @@ void BM_DropToDataShown(benchmark::State& state) {
   const double before = PeakRssMiB();
   for (auto _ : state) {
     Drop(f.table->viewport(), g_file);
+    f.window.WaitForLoad();  // the load runs on its own thread
     QApplication::processEvents();
     f.window.repaint();  // paints the window, the rows in view included
   }

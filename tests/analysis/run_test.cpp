@@ -837,5 +837,63 @@ TEST_F(RunTest, ScalingTheDependentVariableScalesTheCoefficients) {
   for (int i = 0; i <= 3; ++i) EXPECT_NEAR(ws.coef[i], -250 * coef[i], 1e-9 * 250 * (1 + std::fabs(coef[i]))) << i;
 }
 
+// A run stopped through its control, before the report is opened or while
+// it is being written, leaves the file at the report path as it was, removes
+// its temporary file and says so.
+struct RunStop {
+  std::string name;
+  int permille;  // the first check at or past this progress asks for the stop
+};
+
+void PrintTo(const RunStop& c, std::ostream* os) { *os << c.name; }
+
+class RunStopTest : public RunTest, public ::testing::WithParamInterface<RunStop> {};
+
+TEST_P(RunStopTest, LeavesThePreviousReportAndSaysSo) {
+  Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  reportPath = dir.Write("report.csv", "previous report\r\n");
+  WorkControl control;
+  bool stopped = false;
+  std::string during;
+  control.atCheck = [&](const WorkControl& c) {
+    if (stopped || c.Permille() < GetParam().permille) return;
+    stopped = true;
+    during = Exists(reportPath + ".mra-tmp") ? "temporary" : "none";
+    control.Cancel();
+  };
+  const RunResult result = RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(result.outcome, RunOutcome::None);
+  EXPECT_FALSE(result.summary.has_value());
+  EXPECT_EQ(ReadBytes(reportPath), "previous report\r\n");
+  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, kRunCancelledText);
+  EXPECT_EQ(during, GetParam().permille > 500 ? "temporary" : "none") << "the stop came at another point";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, RunStopTest,
+                         ::testing::Values(RunStop{"before_the_data_are_read", 0}, RunStop{"after_the_statistics", 500},
+                                           RunStop{"after_the_first_section", 600},
+                                           RunStop{"with_every_section_written", 1000}),
+                         [](const auto& tested) { return tested.param.name; });
+
+TEST_F(RunTest, AnUnstoppedControlFollowsTheRunToItsEnd) {
+  Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  reportPath = dir.File("plain.csv");
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  const std::string plain = ReadBytes(reportPath);
+  reportPath = dir.File("followed.csv");
+  WorkControl control;
+  std::vector<int> seen;
+  control.atCheck = [&](const WorkControl& c) { seen.push_back(c.Permille()); };
+  EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control).outcome,
+            RunOutcome::Complete);
+  EXPECT_EQ(ReadBytes(reportPath), plain);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 1000);
+}
+
 }  // namespace
 }  // namespace mra

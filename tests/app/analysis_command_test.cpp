@@ -32,6 +32,7 @@ class AnalysisCommandTest : public ::testing::Test {
   void Open(const std::string& path) {
     recorded_.fileDialogs.answers.push_back(QString::fromStdString(path));
     Find<QAction>(window_, "menuFileOpen")->trigger();
+    window_.WaitForLoad();
   }
 
   // Runs the analysis command; `drive` acts on the dialog while it is shown.

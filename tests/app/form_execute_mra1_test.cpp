@@ -6,8 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "analysis/extraction.h"
 #include "analysis/workspace.h"
@@ -383,6 +387,71 @@ TEST_F(FormExecuteMRA1Test, ClosingFromTheFrameIsNoRun) {
   Dialog().close();
   EXPECT_FALSE(Dialog().isVisible());
   EXPECT_EQ(Dialog().m_retCode, 2);
+}
+
+TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeepsThePreviousReport) {
+  Check(1);
+  const std::string report = dir_.Write("report.csv", "previous report\r\n");
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
+  // Held once the first section is written, until the run is cancelled (or,
+  // so that a broken test cannot hang, for a minute at most).
+  Dialog().SetRunCheckHook([](const WorkControl& control) {
+    if (control.Permille() < 600) return;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!control.Cancelled() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  bool temporary = false;
+  QString label, button;
+  testing::ModalWatcher watcher(
+      [&](QWidget* modal) {
+        auto* progress = qobject_cast<QProgressDialog*>(modal);
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->parentWidget(), &Dialog());
+        temporary = std::filesystem::exists(report + ".mra-tmp");
+        label = progress->findChild<QLabel*>()->text();
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        button = cancel->text();
+        testing::SaveScreenshot(*progress, "run-progress.png");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      },
+      &Dialog());
+  PressOK();
+  EXPECT_TRUE(watcher.Seen());
+  EXPECT_TRUE(temporary) << "the run was held before its report was opened";
+  EXPECT_EQ(label, QStringLiteral("分析しています…"));
+  EXPECT_EQ(button, QStringLiteral("キャンセル"));
+  EXPECT_EQ(testing::ReadBytes(report), "previous report\r\n");
+  EXPECT_FALSE(std::filesystem::exists(report + ".mra-tmp"));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kRunCancelledText});
+  EXPECT_EQ(Dialog().m_outcome, RunOutcome::None);
+  EXPECT_FALSE(Dialog().m_summary.has_value());
+  EXPECT_EQ(Dialog().m_retCode, 1);
+  EXPECT_FALSE(Dialog().isVisible());
+}
+
+TEST_F(FormExecuteMRA1Test, WhileARunWorksTheDialogStaysOpen) {
+  Check(1);
+  const std::string report = dir_.File("report.csv");
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
+  bool closedEarly = true;
+  Dialog().SetRunCheckHook([&](const WorkControl& control) {
+    if (control.Permille() != 0) return;
+    // A close asked for on the UI thread while the run works is refused.
+    QMetaObject::invokeMethod(
+        &Dialog(),
+        [&] {
+          Dialog().reject();
+          closedEarly = !Dialog().isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  PressOK();
+  EXPECT_FALSE(closedEarly);
+  EXPECT_EQ(Dialog().m_outcome, RunOutcome::Complete);
+  EXPECT_FALSE(Dialog().isVisible());
 }
 
 }  // namespace

@@ -12,13 +12,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -28,6 +32,7 @@
 #include "app/form_version.h"
 #include "app/status_panels.h"
 #include "gui_support.h"
+#include "input/loader.h"
 #include "platform/files.h"
 
 namespace mra {
@@ -97,6 +102,7 @@ class FormMainTest : public ::testing::Test {
     QApplication::sendEvent(target, &move);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    window_.WaitForLoad();
   }
 
   // A drop at `at` (in `part`'s coordinates) as the window system delivers
@@ -115,12 +121,14 @@ class FormMainTest : public ::testing::Test {
     QApplication::sendEvent(under, &move);
     QDropEvent drop(QPointF(local), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(under, &drop);
+    if (drop.isAccepted()) window_.WaitForLoad();
     return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
   }
 
   void OpenThroughTheMenu(const std::string& path) {
     recorded_.fileDialogs.answers.push_back(QString::fromStdString(path));
     Action("menuFileOpen").trigger();
+    window_.WaitForLoad();
   }
 
   TempDir dir_;
@@ -444,9 +452,11 @@ TEST_F(FormMainTest, AFileFromTheCommandLineLoadsAsADrop) {
   const std::string file = dir_.Write("データ.csv", ThreeVariableFile("given"));
   std::filesystem::create_directory(dir_.File("folder"));
   window_.OpenDroppedFiles({DataFileArgument({QStringLiteral("mra"), QString::fromStdString(dir_.File("folder"))})});
+  window_.WaitForLoad();
   EXPECT_EQ(Panel("Panel1"), QStringLiteral("最初にファイルを指定してください。"));
   EXPECT_FALSE(data_.m_dataLoaded);
   window_.OpenDroppedFiles({DataFileArgument({QStringLiteral("mra"), QString::fromStdString(file)})});
+  window_.WaitForLoad();
   EXPECT_EQ(Panel("Panel1"), QString::fromStdString(file));
   EXPECT_EQ(data_.m_dataFile, file);
   EXPECT_EQ(Table().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("given"));
@@ -586,6 +596,84 @@ TEST_F(FormMainTest, TheVersionCommandShowsANewModalVersionWindowEachTime) {
   }
   EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("バージョン情報"), QStringLiteral("バージョン情報")}));
   EXPECT_EQ(window_.findChildren<FormVersion*>().size(), 0);  // released after closing
+}
+
+// Holds a load's thread at its `at`-th check until the load is cancelled
+// (or, so that a broken test cannot hang, for a minute at most).
+class LoadHold {
+ public:
+  explicit LoadHold(int at) : at_(at) {}
+  void operator()(const WorkControl& control) {
+    if (++checks_ != at_) return;
+    reached_ = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!control.Cancelled() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  bool Reached() const { return reached_; }
+
+ private:
+  int at_;
+  int checks_ = 0;
+  std::atomic<bool> reached_{false};
+};
+
+TEST_F(FormMainTest, WhileAFileLoadsTheWindowWorksAndItsCancelIsAFailedLoad) {
+  const std::string first = dir_.Write("first.csv", ThreeVariableFile());
+  OpenThroughTheMenu(first);
+  ASSERT_TRUE(data_.m_fingerprint.has_value());
+
+  // Held after the first 64 of its 80 rows.
+  auto hold = std::make_shared<LoadHold>(3);
+  window_.SetLoadCheckHook([hold](const WorkControl& control) { (*hold)(control); });
+  const std::string wide = dir_.Write("wide.csv", WideFile());
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(wide));
+  Action("menuFileOpen").trigger();  // returns while the load runs
+  while (!hold->Reached()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+  // The UI thread goes on: timers fire, the window paints.
+  bool fired = false;
+  QTimer::singleShot(1, &window_, [&fired] { fired = true; });
+  while (!fired) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_TRUE(window_.Loading());
+  auto* bar = Find<QProgressBar>(window_, "LoadProgress");
+  // The share read so far reaches the bar while the load's thread is held.
+  while (bar->value() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_LT(bar->value(), bar->maximum());
+  auto* cancel = Find<QPushButton>(window_, "LoadCancel");
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(cancel->isVisible());
+  EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
+  EXPECT_FALSE(Action("menuFileOpen").isEnabled());
+  EXPECT_FALSE(Action("menuToolMRA1").isEnabled());
+  EXPECT_FALSE(Find<QMenu>(window_, "menuTool")->menuAction()->isEnabled());
+  const std::string other = dir_.Write("other.csv", ThreeVariableFile("other"));
+  EXPECT_FALSE(DropOn(*Table().viewport(), QPoint(10, 10), {QUrl::fromLocalFile(QString::fromStdString(other))}));
+  // The table and the DataSet still show the file loaded before.
+  EXPECT_EQ(RowText(0, 1), QStringLiteral("A"));
+  EXPECT_EQ(data_.m_dataFile, first);
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+  testing::SaveScreenshot(*Find<QWidget>(window_, "StatusBar1"), "status-bar-loading.png");
+  testing::SaveScreenshot(window_, "main-loading.png");
+
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  window_.WaitForLoad();
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, kLoadCancelledText);
+  EXPECT_EQ(recorded_.messages.messages[0].title, kLoadErrorTitle);
+  // As a load that failed among the rows: what was read stays, with no fingerprint.
+  EXPECT_EQ(data_.m_dataFile, wide);
+  EXPECT_FALSE(data_.m_fingerprint.has_value());
+  EXPECT_EQ(Table().model()->rowCount(), 64);
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_TRUE(cancel->isHidden());
+  EXPECT_TRUE(Action("menuFileOpen").isEnabled());
+  EXPECT_TRUE(Action("menuToolMRA1").isEnabled());
+  EXPECT_TRUE(Find<QMenu>(window_, "menuTool")->menuAction()->isEnabled());
+  EXPECT_TRUE(DropOn(*Table().viewport(), QPoint(10, 10), {QUrl::fromLocalFile(QString::fromStdString(other))}));
+  EXPECT_EQ(data_.m_dataFile, other);
 }
 
 }  // namespace

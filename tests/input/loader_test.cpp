@@ -256,6 +256,49 @@ TEST_F(LoaderTest, OpenDataFileReadsWithTheLoadersRules) {
   EXPECT_FALSE(OpenDataFile(dir.File("missing.csv")).has_value());
 }
 
+// A stop asked for through the control fails the load like any failure at
+// that point: while the bytes are read nothing has changed yet; among the
+// rows the head is accepted and no fingerprint is left.
+struct LoadStop {
+  std::string name;
+  int atCheck;        // the check (1: the first) at which the stop is asked for
+  bool headAccepted;  // the stop comes after the head line was accepted
+};
+
+void PrintTo(const LoadStop& c, std::ostream* os) { *os << c.name; }
+
+class LoaderStopTest : public LoaderTest, public ::testing::WithParamInterface<LoadStop> {};
+
+TEST_P(LoaderStopTest, IsAFailedLoad) {
+  LoadPrevious();
+  std::string rows;
+  for (int i = 0; i < 200; ++i) rows += std::to_string(i) + ",1\r\n";
+  path = dir.Write("many.csv", CrLfLines({"h,2", "y", "x", "n,200"}) + rows);
+  WorkControl control;
+  int checks = 0;
+  control.atCheck = [&](const WorkControl&) {
+    if (++checks == GetParam().atCheck) control.Cancel();
+  };
+  EXPECT_FALSE(LoadDataFile(path, table, data, messages, control));
+  EXPECT_EQ(checks, GetParam().atCheck) << "the load went on after the stop";
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, kLoadCancelledText);
+  EXPECT_EQ(messages.messages[0].title, kLoadErrorTitle);
+  if (GetParam().headAccepted) {
+    EXPECT_EQ(data.m_dataFile, path);
+    EXPECT_FALSE(data.m_fingerprint.has_value());
+    EXPECT_LT(table.rows.size(), 200u);
+  } else {
+    ExpectPreviousUnchanged();
+    EXPECT_TRUE(data.m_fingerprint.has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, LoaderStopTest,
+                         ::testing::Values(LoadStop{"while_reading_the_bytes", 1, false},
+                                           LoadStop{"at_the_first_row", 2, true}, LoadStop{"among_the_rows", 3, true}),
+                         [](const auto& tested) { return tested.param.name; });
+
 }  // namespace
 }  // namespace mra
 

@@ -1,0 +1,34 @@
+#pragma once
+// Messages of work done on another thread, kept until the UI thread shows
+// them: a message box may only be opened there.
+
+#include <string>
+#include <vector>
+
+#include "input/ui_ports.h"
+
+namespace mra {
+
+class CollectedMessages final : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override {
+    messages_.push_back({text, title, icon});
+  }
+
+  // Shows the messages in the order they came, on the calling (UI) thread.
+  void ShowOn(MessageSink& sink) {
+    std::vector<Message> pending;
+    pending.swap(messages_);
+    for (const Message& m : pending) sink.ShowMessage(m.text, m.title, m.icon);
+  }
+
+ private:
+  struct Message {
+    std::string text;
+    std::string title;
+    MessageIcon icon;
+  };
+  std::vector<Message> messages_;
+};
+
+}  // namespace mra
