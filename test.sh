@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
-# build (then installs it into a temporary prefix, checks the desktop entry and
-# builds the Debian package) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then
-# each fuzz target for a short time (MRA_FUZZ_SECONDS, default 20; 0 skips
+# build (then checks formatting and tidiness with scripts/lint.sh, installs
+# it into a temporary prefix, checks the desktop entry and builds the Debian
+# package) and once under AddressSanitizer and UndefinedBehaviorSanitizer;
+# then each fuzz target for a short time (MRA_FUZZ_SECONDS, default 20; 0 skips
 # them), and the Windows build under Wine when CI is set or
 # MRA_TEST_WINDOWS=1.
 set -euo pipefail
@@ -15,6 +15,7 @@ jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
+scripts/lint.sh
 
 # The installation: into a temporary prefix, with the desktop entry checked;
 # then the Debian package, built and listed.

@@ -49,7 +49,7 @@ class ElidedPanel final : public QLabel {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
     drawFrame(&painter);
     const QRect area = contentsRect().adjusted(kPanelIndent, 0, -kPanelIndent, 0);
@@ -155,7 +155,7 @@ QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
     const QString name = path.mid(cut);  // with its separator
     const int folderWidth = width - metrics.horizontalAdvance(name);
     if (folderWidth > metrics.horizontalAdvance(QStringLiteral("……"))) {
-      const QString shortened = metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderWidth) + name;
+      QString shortened = metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderWidth) + name;
       if (metrics.horizontalAdvance(shortened) <= width) return shortened;
     }
   }

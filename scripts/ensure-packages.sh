@@ -22,6 +22,8 @@ ensure_packages() {
 # What building and testing the core and the desktop program need.
 MRA_BUILD_PACKAGES=(
   build-essential cmake pkg-config python3
+  # The lint checks of scripts/lint.sh.
+  clang-format clang-tidy git
   libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libxxhash-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   # Qt Charts, and the OpenGL module its CMake package asks for: bench_results

@@ -59,6 +59,7 @@ bool LaunchWatched(const LaunchCommand& command, std::chrono::milliseconds watch
   words.push_back(command.program.toLocal8Bit());
   for (const QString& argument : command.arguments) words.push_back(argument.toLocal8Bit());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (QByteArray& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
