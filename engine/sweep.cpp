@@ -128,8 +128,8 @@ bool DividePivotRow(double* row, const PivotBlock& block, std::size_t j) {
   return finite && std::isfinite(row[pivot]);
 }
 
-// Rows per piece of parallel work, and the least work per block (elements
-// times pivots) worth the threads.
+// The least work per block (elements times pivots) worth the threads, and
+// the pivots of a block.
 constexpr double kParallelWork = 1e6;
 constexpr std::size_t kPivotsPerBlock = 16;
 
