@@ -10,6 +10,7 @@
 #include "analysis/run_checks.h"
 #include "analysis/run_in_workspace.h"
 #include "engine/basic_statistics.h"
+#include "engine/compute_options.h"
 #include "engine/estimates.h"
 #include "engine/join.h"
 #include "engine/messages.h"
@@ -88,7 +89,7 @@ class ExtractionProgress {
   WorkControl inner_;
 };
 
-void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control) {
+void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, const ComputeOptions& options) {
   if (!data.m_dataLoaded || data.m_varCount < 1) {
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
@@ -107,7 +108,7 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control
   ExtractModelData(data, ws, extraction.Control());
   Checkpoint(control, kExtractedShare);
   AllocateWorkspace(ws);
-  ComputeBasicStatistics(ws, data.m_sampleCount);
+  ComputeBasicStatistics(ws, data.m_sampleCount, options);
   CheckBasicStatistics(ws);
   Checkpoint(control, 0.5);
 }
@@ -125,6 +126,10 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
                                  WorkControl& control) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
   RunResult result;
+  // One team of threads for every stage of the run.
+  ComputeOptions options;
+  ThreadTeam team(options.threads);
+  options.team = &team;
 
   const bool withReport = !reportPath.empty();
   // The identity taken here is checked again on what is opened and replaced.
@@ -136,7 +141,7 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   }
 
   try {
-    PrepareRun(data, workspace, control);
+    PrepareRun(data, workspace, control, options);
   } catch (const RunCancelled&) {
     messages.ShowMessage(kRunCancelledText, kWarningTitle, MessageIcon::Information);
     return result;
@@ -163,15 +168,15 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
 
   const std::int16_t N = data.m_sampleCount;
   try {
-    WriteBasicStatistics(workspace, N, report);
+    WriteBasicStatistics(workspace, N, report, options);
     Checkpoint(control, 0.6);
     workspace.pivotLimit = kPivotWarningLimit;
     BuildVariableOrder(workspace);
     WriteModelSection(workspace, report);
     Checkpoint(control, 0.7);
-    SweepAndReport(workspace, N, report);
+    SweepAndReport(workspace, N, report, options);
     Checkpoint(control, 0.85);
-    WriteEstimates(workspace, N, report);
+    WriteEstimates(workspace, N, report, options);
     Checkpoint(control, 1.0);
   } catch (const RunCancelled&) {
     // Nothing of a stopped run replaces the previous report.

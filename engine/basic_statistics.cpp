@@ -267,7 +267,8 @@ void AccumulateSums(AnalysisWorkspace& ws, int n, int N, const ComputeOptions& o
   const int R = k.tileRows;
   const int C = k.tileCols;
   std::vector<Piece> pieces = LayOutPieces(n, parallel ? options.threads : 1, k);
-  ThreadTeam team(parallel ? std::min(std::max<std::size_t>(options.threads, 1), pieces.size()) : 1);
+  std::optional<ThreadTeam> own;
+  ThreadTeam& team = TeamFor(options, parallel ? std::max<std::size_t>(options.threads, 1) : 1, own);
   // Strips reach past n to whole tiles; their deviations there are 0.
   const int rowSpan = RoundUp(n, R);
   const int colSpan = RoundUp(n, C);
@@ -404,7 +405,8 @@ void ComputeBasicStatistics(AnalysisWorkspace& ws, std::int16_t sampleCount, con
   // triangle copied row by row: independent, so the rows are shared among
   // threads for a large model.
   const std::size_t threads = 0.5 * n * (n + 1.0) < kParallelCells ? 1 : options.threads;
-  ThreadTeam team(threads);
+  std::optional<ThreadTeam> own;
+  ThreadTeam& team = TeamFor(options, threads, own);
   const std::size_t pieces = std::min<std::size_t>(static_cast<std::size_t>(n), team.Size() * 4);
   auto rows = [&](auto&& row) {
     // Pieces of rows of about the same number of cells (row v has n - v + 1).
@@ -472,7 +474,8 @@ void CheckBasicStatistics(const AnalysisWorkspace& ws) {
   }
 }
 
-void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report) {
+void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report,
+                          const ComputeOptions& options) {
   const int n = ws.modelVarCount;
   report.PutLine("重回帰分析（単純版）　分析結果");
   report.PutBlankLine();
@@ -492,8 +495,9 @@ void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount,
 
   // The rows of a large matrix are put into words on several threads, a
   // batch at a time so that little text waits, and written in order.
-  const std::size_t threads = 0.5 * n * (n + 1.0) < kParallelCells ? 1 : HardwareThreads();
-  ThreadTeam team(threads);
+  const std::size_t threads = 0.5 * n * (n + 1.0) < kParallelCells ? 1 : options.threads;
+  std::optional<ThreadTeam> own;
+  ThreadTeam& team = TeamFor(options, threads, own);
   auto writeMatrix = [&](const char* title, const Matrix& m, const char* pattern) {
     report.PutBlankLine();
     report.PutLine(title);

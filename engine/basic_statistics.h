@@ -25,6 +25,7 @@ void CheckBasicStatistics(const AnalysisWorkspace& ws);
 
 // The title, the table of basic statistics and the lower triangles of the
 // correlation and covariance matrices.
-void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report);
+void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report,
+                          const ComputeOptions& options = ComputeOptions());
 
 }  // namespace mra

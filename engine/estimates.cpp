@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ void FittedValues(const AnalysisWorkspace& ws, int first, int count, double* fit
   for (; k < count; ++k) fitted[k] = FittedValue(ws, first + k);
 }
 
-void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report) {
+void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report,
+                    const ComputeOptions& options) {
   const int N = sampleCount;
   const int y = ws.depIndex;
 
@@ -59,7 +61,9 @@ void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, Repor
   std::vector<std::string> lines(static_cast<std::size_t>(N) + 1);
   const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
   std::vector<int> badSample(static_cast<std::size_t>(pieces), std::numeric_limits<int>::max());
-  RunPieces(static_cast<std::size_t>(pieces), HardwareThreads(), [&](std::size_t piece) {
+  std::optional<ThreadTeam> own;
+  ThreadTeam& team = TeamFor(options, std::min(options.threads, static_cast<std::size_t>(pieces)), own);
+  team.Run(static_cast<std::size_t>(pieces), [&](std::size_t piece) {
     const int first = static_cast<int>(piece) * kSamplesPerPiece + 1;
     const int last = std::min(N, first + kSamplesPerPiece - 1);
     std::vector<double> fittedValues(static_cast<std::size_t>(last - first + 1));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "analysis/workspace.h"
+#include "engine/compute_options.h"
 #include "report/report_file.h"
 
 namespace mra {
@@ -26,6 +27,7 @@ void FittedValues(const AnalysisWorkspace& ws, int first, int count, double* fit
 // Fits every sample with coef(0..p) in full precision. All values are
 // computed before the first line is written; a value that is not finite
 // raises StageFailure, naming the sample, and writes nothing.
-void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report);
+void WriteEstimates(const AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report,
+                    const ComputeOptions& options = ComputeOptions());
 
 }  // namespace mra

@@ -35,6 +35,7 @@ void ThreadTeam::Drain() {
   std::unique_lock lock(mutex_, std::adopt_lock);
   while (next_ < count_) {
     const std::size_t i = next_++;
+    ++running_;
     lock.unlock();
     try {
       (*work_)(i);
@@ -44,21 +45,21 @@ void ThreadTeam::Drain() {
       if (!failure_) failure_ = std::current_exception();
       next_ = count_;  // stop handing out pieces
     }
+    if (--running_ == 0 && next_ >= count_) done_.notify_all();
   }
   lock.release();
 }
 
+// A helper takes pieces whenever there are some. One that wakes late finds
+// none: a round never waits for a helper that the system has not run yet.
 void ThreadTeam::Help() {
-  std::size_t seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+    wake_.wait(lock, [&] { return quit_ || next_ < count_; });
     if (quit_) return;
-    seen = round_;
     lock.release();
     Drain();
     lock = std::unique_lock(mutex_, std::adopt_lock);
-    if (--pending_ == 0) done_.notify_one();
   }
 }
 
@@ -72,15 +73,13 @@ void ThreadTeam::Run(std::size_t count, const std::function<void(std::size_t)>& 
   count_ = count;
   next_ = 0;
   failure_ = nullptr;
-  pending_ = helpers_.size();
-  ++round_;
   wake_.notify_all();
   lock.release();
   Drain();
   lock = std::unique_lock(mutex_, std::adopt_lock);
-  // Every helper checks in once per round, so none can miss the next one.
-  done_.wait(lock, [&] { return pending_ == 0; });
+  done_.wait(lock, [&] { return next_ >= count_ && running_ == 0; });
   work_ = nullptr;
+  count_ = next_ = 0;
   if (failure_) {
     std::exception_ptr failure = failure_;
     failure_ = nullptr;

@@ -41,8 +41,7 @@ class ThreadTeam {
   const std::function<void(std::size_t)>* work_ = nullptr;
   std::size_t count_ = 0;
   std::size_t next_ = 0;
-  std::size_t round_ = 0;
-  std::size_t pending_ = 0;
+  std::size_t running_ = 0;  // pieces taken and not yet ended
   bool quit_ = false;
   std::exception_ptr failure_;
 };

@@ -28,8 +28,9 @@ bool Finite(double v) { return std::isfinite(v); }
 
 }  // namespace
 
-void SweepAndReport(AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report) {
-  SweepPivots(ws, 1, ws.explCount, report);
+void SweepAndReport(AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report,
+                    const ComputeOptions& options) {
+  SweepPivots(ws, 1, ws.explCount, report, options);
   WriteRegressionResults(ws, sampleCount, report);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/workspace.h"
+#include "engine/compute_options.h"
 #include "report/report_file.h"
 
 namespace mra {
@@ -37,7 +38,8 @@ struct RegressionResults {
 RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int16_t sampleCount);
 
 // SweepPivot on order(1..p) in slot order, then WriteRegressionResults.
-void SweepAndReport(AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report);
+void SweepAndReport(AnalysisWorkspace& ws, std::int16_t sampleCount, ReportFile& report,
+                    const ComputeOptions& options = ComputeOptions());
 
 // Writes the results section: R, R², the adjusted R², the AIC, the
 // analysis-of-variance table, one coefficient row per explanatory slot and the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,7 +229,8 @@ void SweepPivots(AnalysisWorkspace& ws, int firstSlot, int lastSlot, ReportFile&
                  const ComputeOptions& options) {
   const int rows = ws.explCount + 1;
   const double work = static_cast<double>(rows) * rows * static_cast<double>(kPivotsPerBlock);
-  ThreadTeam team(work < kParallelWork ? 1 : options.threads);
+  std::optional<ThreadTeam> own;
+  ThreadTeam& team = TeamFor(options, work < kParallelWork ? 1 : options.threads, own);
   std::vector<int> pivots;
   for (int slot = firstSlot; slot <= lastSlot; ++slot) pivots.push_back(ws.order[slot]);
   for (std::size_t first = 0; first < pivots.size(); first += kPivotsPerBlock) {
