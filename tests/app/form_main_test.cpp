@@ -650,7 +650,14 @@ TEST_F(FormMainTest, WhileAFileLoadsTheWindowWorksAndItsCancelIsAFailedLoad) {
   EXPECT_FALSE(Action("menuToolMRA1").isEnabled());
   EXPECT_FALSE(Find<QMenu>(window_, "menuTool")->menuAction()->isEnabled());
   const std::string other = dir_.Write("other.csv", ThreeVariableFile("other"));
-  EXPECT_FALSE(DropOn(*Table().viewport(), QPoint(10, 10), {QUrl::fromLocalFile(QString::fromStdString(other))}));
+  // The table takes no drops (a drag shows no place to drop), and a drop that
+  // reached the window all the same starts nothing. (A synthetic drag event
+  // sent to a widget that takes no drops is not delivered as the window
+  // system would deliver it, so none is sent here.)
+  EXPECT_FALSE(Table().acceptDrops());
+  EXPECT_FALSE(Table().viewport()->acceptDrops());
+  window_.OpenDroppedFiles({QString::fromStdString(other)});
+  EXPECT_EQ(Find<StatusPanels>(window_, "StatusBar1")->Text(), QString::fromStdString(wide));
   // The table and the DataSet still show the file loaded before.
   EXPECT_EQ(RowText(0, 1), QStringLiteral("A"));
   EXPECT_EQ(data_.m_dataFile, first);
@@ -672,6 +679,7 @@ TEST_F(FormMainTest, WhileAFileLoadsTheWindowWorksAndItsCancelIsAFailedLoad) {
   EXPECT_TRUE(Action("menuFileOpen").isEnabled());
   EXPECT_TRUE(Action("menuToolMRA1").isEnabled());
   EXPECT_TRUE(Find<QMenu>(window_, "menuTool")->menuAction()->isEnabled());
+  EXPECT_TRUE(Table().viewport()->acceptDrops());
   EXPECT_TRUE(DropOn(*Table().viewport(), QPoint(10, 10), {QUrl::fromLocalFile(QString::fromStdString(other))}));
   EXPECT_EQ(data_.m_dataFile, other);
 }
