@@ -895,5 +895,21 @@ TEST_F(RunTest, AnUnstoppedControlFollowsTheRunToItsEnd) {
   EXPECT_EQ(seen.back(), 1000);
 }
 
+#ifndef _WIN32
+// A device is written where it is, so a stop cannot take back what it got.
+TEST_F(RunTest, AStopWhileWritingToADeviceSaysTheReportIsPartial) {
+  Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  reportPath = "/dev/null";
+  WorkControl control;
+  control.atCheck = [&](const WorkControl& c) {
+    if (c.Permille() >= 600) control.Cancel();
+  };
+  EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control).outcome,
+            RunOutcome::None);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, kRunCancelledInPlaceText);
+}
+#endif
+
 }  // namespace
 }  // namespace mra
