@@ -17,7 +17,7 @@ class WorkControl {
 
   // Called by the worker between two pieces of work: runs the hook, then
   // tells whether to stop.
-  bool Check() {
+  bool Check() const {
     if (atCheck) atCheck(*this);
     return Cancelled();
   }
