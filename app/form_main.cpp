@@ -43,15 +43,17 @@ constexpr int kProgressInterval = 50;  // ms between two looks at a load's progr
 // model no view shows, which the window's model takes when the load ends.
 // A file rejected at its head line never clears it, and the window's table
 // then stays as it was.
+// The first clearing also asks the UI thread to empty the window's table, so
+// the previous file's cells are given back before the new ones are read.
 class LoadBuffer final : public DataTable {
  public:
   bool KeepsCells() const override { return true; }
   void RemoveAllRows() override {
-    cleared = true;
+    Clear();
     cells.RemoveAllRows();
   }
   void RemoveAllColumns() override {
-    cleared = true;
+    Clear();
     cells.RemoveAllColumns();
   }
   void AddColumn(std::string_view header) override { cells.AddColumn(header); }
@@ -60,6 +62,14 @@ class LoadBuffer final : public DataTable {
 
   DataTableModel cells;
   bool cleared = false;
+  std::function<void()> onFirstClear;  // runs on the load's thread
+
+ private:
+  void Clear() {
+    if (cleared) return;
+    cleared = true;
+    if (onFirstClear) onFirstClear();
+  }
 };
 
 }  // namespace
@@ -218,6 +228,16 @@ void FormMain::OpenDataFile(const QString& path) {
   LoadJob& job = *load_;
   job.control.atCheck = loadCheckHook_;
   job.data = data_;
+  // Queued before the load's end, so it always runs first.
+  job.table.onFirstClear = [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          model_->RemoveAllRows();
+          model_->RemoveAllColumns();
+        },
+        Qt::QueuedConnection);
+  };
   SetLoading(true);
   job.worker = std::thread([this, &job, file = path.toStdString()] {
     {

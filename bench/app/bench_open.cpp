@@ -175,6 +175,7 @@ void BM_DropWideFileWithShortRows(benchmark::State& state) {
   const double fileKiB = static_cast<double>(std::filesystem::file_size(file)) / 1024.0;
   for (auto _ : state) {
     Drop(f.table->viewport(), file);
+    f.window.WaitForLoad();
     QApplication::processEvents();
     f.window.repaint();
   }

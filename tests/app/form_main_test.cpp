@@ -658,8 +658,9 @@ TEST_F(FormMainTest, WhileAFileLoadsTheWindowWorksAndItsCancelIsAFailedLoad) {
   EXPECT_FALSE(Table().viewport()->acceptDrops());
   window_.OpenDroppedFiles({QString::fromStdString(other)});
   EXPECT_EQ(Find<StatusPanels>(window_, "StatusBar1")->Text(), QString::fromStdString(wide));
-  // The table and the DataSet still show the file loaded before.
-  EXPECT_EQ(RowText(0, 1), QStringLiteral("A"));
+  // The new file's head has been accepted: the table has given the previous
+  // file's cells back; the DataSet changes only at the end.
+  EXPECT_EQ(Table().model()->rowCount(), 0);
   EXPECT_EQ(data_.m_dataFile, first);
   EXPECT_TRUE(recorded_.messages.messages.empty());
   testing::SaveScreenshot(*Find<QWidget>(window_, "StatusBar1"), "status-bar-loading.png");
