@@ -47,8 +47,11 @@ QString JapaneseFontFamily(const QStringList& preferred) {
 
 void UseJapaneseFont(QApplication& app) {
 #ifdef _WIN32
-  (void)app;
-#else
+  // The user interface font of a Japanese Windows has the glyphs: keep it.
+  // Only a font without them (another language's Windows, Qt's offscreen
+  // platform) is replaced.
+  if (QFontDatabase::writingSystems(QApplication::font().family()).contains(QFontDatabase::Japanese)) return;
+#endif
   const QString family = JapaneseFontFamily();
   if (family.isEmpty()) {
     return;
@@ -56,7 +59,6 @@ void UseJapaneseFont(QApplication& app) {
   QFont font = QApplication::font();
   font.setFamilies({family});
   app.setFont(font);
-#endif
 }
 
 }  // namespace mra

@@ -39,11 +39,13 @@ say() { printf '== %s\n' "$*" >&2; }
 # stays on: on Windows it is UI Automation, which the repack keeps (it removed
 # only the IAccessible2 and Wintab sources, the latter needed by tablet input).
 # The third-party libraries are Qt's bundled ones, so nothing beyond the
-# compiler has to be installed for Windows.
+# compiler has to be installed for Windows. Direct 2D stays on: the DirectWrite
+# font database of the windows platform plugin is built only with it (only
+# its own platform plugin, direct2d1_1, is left out).
 qtbase_options=(
   -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
-  -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+  -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_direct2d1_1=OFF
   -DFEATURE_accessibility=ON -DFEATURE_tabletevent=OFF
   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=ON
@@ -156,6 +158,11 @@ build_module() {  # <name> <source folder> <cmake options...>
   cmake --build "$build" -j "$jobs" >"$dir/$name-build.log" 2>&1 ||
     { grep -B5 -A20 -m3 'error' "$dir/$name-build.log" >&2 || tail -40 "$dir/$name-build.log" >&2; return 1; }
   cmake --install "$build" >"$dir/$name-install.log" 2>&1 || { tail -20 "$dir/$name-install.log" >&2; return 1; }
+  # The licence texts and Debian's record of every file's copyright holders
+  # and licence, which go with the DLLs to whoever gets them.
+  mkdir -p "$prefix/share/licenses/$name"
+  cp "$src"/LICENSES/*.txt "$prefix/share/licenses/$name/"
+  cp "$src/debian/copyright" "$prefix/share/licenses/$name/debian-copyright.txt"
   say "$name: $(($(date +%s) - t0)) s"
 }
 

@@ -112,6 +112,15 @@ QString ButtonText(QFileDialog& dialog, QDialogButtonBox::StandardButton which) 
   return button == nullptr ? QString() : button->text();
 }
 
+// Windows shows the system's common dialogs instead of Qt's
+// (platform/file_dialog.h); platform_windows_tests and the desktop run of
+// test-windows.sh test those.
+#ifdef _WIN32
+#define SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW() GTEST_SKIP() << "Windows shows the system's common dialogs"
+#else
+#define SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW() static_cast<void>(0)
+#endif
+
 struct OpenDialogSeen {
   QString title, folder, filterShown;
   std::set<QString> listed;
@@ -119,6 +128,7 @@ struct OpenDialogSeen {
 };
 
 TEST(QtFileDialogs, TheOpenDialogListsTheDataFilesAndReadsInJapanese) {
+  SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW();
   TempDir dir;
   for (const char* name : {"a.csv", "b.txt", "c.dat", "d.csv.bak", "e"}) dir.Write(name, "x");
   OpenDialogSeen seen;
@@ -152,6 +162,7 @@ TEST(QtFileDialogs, TheOpenDialogListsTheDataFilesAndReadsInJapanese) {
 }
 
 TEST(QtFileDialogs, CancellingGivesAnEmptyName) {
+  SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW();
   TempDir dir;
   FileDialogRequest request;
   request.filter = QStringLiteral("d (*.csv)|*.csv");
@@ -166,6 +177,7 @@ TEST(QtFileDialogs, CancellingGivesAnEmptyName) {
 }
 
 TEST(QtFileDialogs, TheSaveDialogAddsTheDefaultSuffixToABareName) {
+  SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW();
   TempDir dir;
   QString acceptText;
   ModalWatcher watcher([&](QWidget* modal) {
@@ -188,6 +200,7 @@ TEST(QtFileDialogs, TheSaveDialogAddsTheDefaultSuffixToABareName) {
 }
 
 TEST(QtFileDialogs, TheSaveDialogAsksBeforeReplacingAFile) {
+  SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW();
   TempDir dir;
   const std::string existing = dir.Write("old.csv", "keep");
   bool asked = false;
@@ -216,6 +229,7 @@ TEST(QtFileDialogs, TheSaveDialogAsksBeforeReplacingAFile) {
 }
 
 TEST(QtFileDialogs, ShowSizesAndDatesInJapanese) {
+  SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW();
   TempDir dir;
   const std::string file = dir.Write("data.csv", std::string(560, 'x'));
   QString size, date;
@@ -247,6 +261,7 @@ TEST(QtFileDialogs, ShowSizesAndDatesInJapanese) {
 }
 
 TEST(QtFileDialogs, LeaveNoSettingsBehind) {
+  SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW();
   const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
   const QString qtSettings = config.filePath(QStringLiteral("QtProject.conf"));
   QFile::remove(qtSettings);
