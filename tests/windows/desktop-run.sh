@@ -68,10 +68,11 @@ wait_title() {  # <extended regular expression>
 key() { xdotool key --delay 80 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 
-# The shell's program for .csv files: our recorder.
+# The shell's program for .csv files: our recorder. Wine reads the file
+# types from the machine's classes only, not from the user's (HKCU).
 recorder=$(winpath "$out/mra/bin/open_recorder.exe")
-jwine reg add 'HKCU\Software\Classes\.csv' /ve /d mra.test.csv /f >/dev/null 2>&1
-jwine reg add 'HKCU\Software\Classes\mra.test.csv\shell\open\command' /ve /d "\"$recorder\" \"%1\"" /f >/dev/null 2>&1
+jwine reg add 'HKLM\Software\Classes\.csv' /ve /d mra.test.csv /f >/dev/null 2>&1
+jwine reg add 'HKLM\Software\Classes\mra.test.csv\shell\open\command' /ve /d "\"$recorder\" \"%1\"" /f >/dev/null 2>&1
 
 report=$run/report.csv
 record=$run/opened.txt
@@ -132,9 +133,7 @@ else
   echo "ok   desktop run: the report ($(wc -c <"$report") bytes) is the Linux build's"
 fi
 if [ ! -f "$record" ]; then
-  # Known gap: under Wine 8 the association below has not reached the
-  # program yet; said, not failed, until it does.
-  echo "NOT VERIFIED desktop run: the shell's open of the report did not reach open_recorder.exe"
+  fail "the shell was not asked to open the report"
 elif [ "$(cat "$record")" != "$(winpath "$report")" ]; then
   fail "the shell was asked to open '$(cat "$record")', not '$(winpath "$report")'"
 else
