@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -297,7 +298,7 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
   ExtractModelData(data, ws, control);
 }
 
-void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control) {
+void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, ThreadTeam* team) {
   const int a = data.m_varCount;
   const int N = std::max<int>(data.m_sampleCount, 0);
   if (a < 1 || data.m_varNames.size() <= static_cast<std::size_t>(a) ||
@@ -372,8 +373,13 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& c
   // value, but the file is still read to its end: a changed file is told as
   // such, whatever its rows hold.
   const std::size_t threads = std::max<std::size_t>(HardwareThreads(), 1);
-  // Threads kept for every buffer, so none is started again.
-  ThreadTeam workers(1 + std::min<std::size_t>(threads - 1, static_cast<std::size_t>(file.size / kMinPieceBytes)));
+  // Threads kept for every buffer, so none is started again; a run's team
+  // when there is one, so the same threads go on to the sums.
+  std::optional<ThreadTeam> own;
+  if (team == nullptr || team->Size() < 2) {
+    own.emplace(1 + std::min<std::size_t>(threads - 1, static_cast<std::size_t>(file.size / kMinPieceBytes)));
+  }
+  ThreadTeam& workers = own ? *own : *team;
   std::vector<std::string_view> batch;
   std::vector<RowFailure> failures;
   RowFailure firstFailure;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "analysis/workspace.h"
+#include "engine/parallel.h"
 #include "input/data_set.h"
 #include "input/work_control.h"
 
@@ -30,8 +31,9 @@ void CheckLoadCompleted(const DataSet& data);
 // several threads; the result is the same.
 void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws);
 // The same, checking `control` before each piece of the file and giving the
-// share of rows read as its progress; raises RunCancelled on a stop.
-void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control);
+// share of rows read as its progress; raises RunCancelled on a stop. With a
+// `team`, the rows are converted on its threads instead of on a team of its own.
+void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, ThreadTeam* team = nullptr);
 
 // A run stopped through its WorkControl.
 class RunCancelled : public std::exception {

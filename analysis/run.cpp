@@ -105,7 +105,7 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control
 
   Checkpoint(control, 0.0);
   ExtractionProgress extraction(control);
-  ExtractModelData(data, ws, extraction.Control());
+  ExtractModelData(data, ws, extraction.Control(), options.team);
   Checkpoint(control, kExtractedShare);
   AllocateWorkspace(ws);
   ComputeBasicStatistics(ws, data.m_sampleCount, options);
