@@ -74,6 +74,10 @@ recorder=$(winpath "$out/mra/bin/open_recorder.exe")
 jwine reg add 'HKLM\Software\Classes\.csv' /ve /d mra.test.csv /f >/dev/null 2>&1
 jwine reg add 'HKLM\Software\Classes\mra.test.csv\shell\open\command' /ve /d "\"$recorder\" \"%1\"" /f >/dev/null 2>&1
 
+# The program keeps no settings: after a run through its file dialogs there
+# must be no Qt key in the user's registry (Qt's own dialogs write one).
+jwine reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
+
 report=$run/report.csv
 record=$run/opened.txt
 (
@@ -152,5 +156,10 @@ if kill -0 "$program" 2>/dev/null; then
 else
   program=
   echo "ok   desktop run: ended through ファイル → 終了"
+fi
+if jwine reg query 'HKCU\Software\QtProject' </dev/null >/dev/null 2>&1; then
+  fail "the program left settings under HKCU\\Software\\QtProject"
+else
+  echo "ok   desktop run: nothing written under HKCU\\Software\\QtProject"
 fi
 exit $failed
