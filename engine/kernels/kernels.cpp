@@ -74,6 +74,13 @@ std::vector<const KernelSet*> RunnableKernelSets() {
   return sets;
 }
 
+const KernelSet* RunnableKernelSet(std::string_view name) {
+  for (const KernelSet* k : RunnableKernelSets()) {
+    if (name == k->name) return k;
+  }
+  return nullptr;
+}
+
 const KernelSet& BestKernels() {
   static const KernelSet* const best = RunnableKernelSets().back();
   return *best;

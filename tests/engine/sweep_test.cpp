@@ -227,10 +227,7 @@ TEST_P(SweepPivotsBuild, MatchesOneStepAfterTheOtherBitForBit) {
   const BlockedCase& c = GetParam();
   ComputeOptions options;
   options.threads = c.threads;
-  options.kernels = nullptr;
-  for (const kernels::KernelSet* k : kernels::RunnableKernelSets()) {
-    if (k->name == c.kernels) options.kernels = k;
-  }
+  options.kernels = kernels::RunnableKernelSet(c.kernels);
   if (options.kernels == nullptr) GTEST_SKIP() << "this processor cannot run the " << c.kernels << " kernels";
 
   std::mt19937_64 random(static_cast<std::uint64_t>(c.n));
