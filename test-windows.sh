@@ -12,6 +12,7 @@
 #     icon files of the cross build;
 #  5. the cross build: mra.exe, mra-cli.exe and every test suite, run under
 #     Wine by CTest (the desktop program's tests on Qt's offscreen platform);
+#     mra-cli.exe checked to import no window library (user32, comdlg32, ...);
 #  6. mra-cli.exe against the Linux build: byte-identical reports, messages
 #     through WriteConsoleW to a console and in code page 932 when redirected;
 #  7. the portable folder, zip and installer (scripts/package-windows.sh);
@@ -168,6 +169,22 @@ cmake --build "$out/mra" -j "$jobs"
 # Qt's Japanese texts, where the program looks for them beside itself.
 mkdir -p "$out/mra/bin/translations"
 cp /usr/share/qt6/translations/qtbase_ja.qm "$out/mra/bin/translations/"
+
+step "The DLLs of the programs"
+# The command line is core code: no window library may reach it. The desktop
+# program's own imports show that the check sees those libraries at all.
+window_dlls='user32|gdi32|comdlg32|comctl32|shell32|uxtheme|dwmapi|imm32'
+imports() { x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print tolower($3) }' | sort -u | tr '\n' ' '; }
+cli_imports=$(imports "$out/mra/bin/mra-cli.exe")
+gui_imports=$(imports "$out/mra/bin/mra.exe")
+echo "mra-cli.exe imports: $cli_imports"
+if grep -qwE "($window_dlls)\.dll" <<<"$cli_imports"; then
+  fail "mra-cli.exe imports a window library"
+elif ! grep -qw user32.dll <<<"$gui_imports" || ! grep -qw comdlg32.dll <<<"$gui_imports"; then
+  fail "mra.exe imports no user32.dll or comdlg32.dll: the import check sees nothing ($gui_imports)"
+else
+  echo "ok   mra-cli.exe imports no window library; mra.exe imports user32.dll and comdlg32.dll"
+fi
 
 step "Running the tests under Wine"
 ctest --test-dir "$out/mra" -j "$jobs" --output-on-failure --no-tests=error || fail "tests under Wine"

@@ -8,9 +8,9 @@
 #include "app/common/app_icon.h"
 #include "app/common/placement.h"
 #include "app/common/twips.h"
+#include "app/common/window_origin.h"
 #include "app/japanese.h"
 #include "app/product.h"
-#include "platform/window_placement.h"
 
 namespace mra {
 
@@ -63,7 +63,7 @@ void FormVersion::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
   const QSize frame = frameGeometry().size();
-  if (const auto origin = platform::SystemWindowOrigin(frame.width(), frame.height())) {
+  if (const auto origin = SystemWindowOrigin(frame.width(), frame.height())) {
     // Device pixels to Qt's coordinates.
     const qreal ratio = devicePixelRatioF();
     move(QPoint(qRound(origin->x / ratio), qRound(origin->y / ratio)));

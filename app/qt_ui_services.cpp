@@ -13,8 +13,8 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
+#include "app/common/file_dialog.h"
 #include "app/common/twips.h"
-#include "platform/file_dialog.h"
 
 namespace mra {
 
@@ -41,7 +41,7 @@ QWidget* ActiveParent() {
 
 // The system's common dialog: it keeps no settings of this program.
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
-  platform::FileDialogSpec spec;
+  FileDialogSpec spec;
   spec.save = mode == QFileDialog::AcceptSave;
   spec.title = request.title.toStdString();
   const qsizetype bar = request.filter.indexOf(u'|');
@@ -51,7 +51,7 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDi
   spec.fileName = request.fileName.toStdString();
   spec.defaultExtension = request.defaultSuffix.toStdString();
   if (parent != nullptr) spec.owner = reinterpret_cast<void*>(parent->window()->winId());
-  return QString::fromStdString(platform::ShowSystemFileDialog(spec).value_or(std::string()));
+  return QString::fromStdString(ShowSystemFileDialog(spec).value_or(std::string()));
 }
 
 #else

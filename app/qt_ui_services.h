@@ -16,7 +16,7 @@ class QtMessageSink final : public MessageSink {
 
 // The file dialogs with the request's settings; paths come back with the
 // platform's own separators. On Windows the system's common dialogs (the
-// platform layer's ShowSystemFileDialog). Elsewhere Qt's own dialog, with
+// ShowSystemFileDialog of app/common/file_dialog.h). Elsewhere Qt's own dialog, with
 // sizes and dates in Japanese whatever the system's locale; it keeps its
 // folder history in the user's settings (QtProject.conf), so while this
 // object lives Qt's user settings go to a temporary folder of its own,

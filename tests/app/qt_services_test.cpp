@@ -113,7 +113,7 @@ QString ButtonText(QFileDialog& dialog, QDialogButtonBox::StandardButton which) 
 }
 
 // Windows shows the system's common dialogs instead of Qt's
-// (platform/file_dialog.h); platform_windows_tests and the desktop run of
+// (app/common/file_dialog.h); app_windows_tests and the desktop run of
 // test-windows.sh test those.
 #ifdef _WIN32
 #define SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW() GTEST_SKIP() << "Windows shows the system's common dialogs"

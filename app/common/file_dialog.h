@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace mra::platform {
+namespace mra {
 
 struct FileDialogSpec {
   bool save = false;             // false: open an existing file
@@ -24,4 +24,4 @@ struct FileDialogSpec {
 // file is replaced. Elsewhere: nothing (the caller shows its own dialog).
 std::optional<std::string> ShowSystemFileDialog(const FileDialogSpec& spec);
 
-}  // namespace mra::platform
+}  // namespace mra

@@ -1,10 +1,10 @@
-#include "platform/window_placement.h"
+#include "app/common/window_origin.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
-namespace mra::platform {
+namespace mra {
 
 std::optional<WindowOrigin> SystemWindowOrigin(int frameWidth, int frameHeight) {
 #ifdef _WIN32
@@ -25,4 +25,4 @@ std::optional<WindowOrigin> SystemWindowOrigin(int frameWidth, int frameHeight) 
 #endif
 }
 
-}  // namespace mra::platform
+}  // namespace mra

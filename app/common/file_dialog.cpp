@@ -1,4 +1,4 @@
-#include "platform/file_dialog.h"
+#include "app/common/file_dialog.h"
 
 #ifdef _WIN32
 #include "platform/wide.h"
@@ -9,11 +9,11 @@
 #include <vector>
 #endif
 
-namespace mra::platform {
+namespace mra {
 
 #ifdef _WIN32
-using wide::Narrow;
-using wide::Widen;
+using platform::wide::Narrow;
+using platform::wide::Widen;
 #endif
 
 std::optional<std::string> ShowSystemFileDialog(const FileDialogSpec& spec) {
@@ -54,4 +54,4 @@ std::optional<std::string> ShowSystemFileDialog(const FileDialogSpec& spec) {
 #endif
 }
 
-}  // namespace mra::platform
+}  // namespace mra

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-namespace mra::platform {
+namespace mra {
 
 struct WindowOrigin {
   int x = 0;  // device pixels, top-left corner of the frame
@@ -16,4 +16,4 @@ struct WindowOrigin {
 // position.
 std::optional<WindowOrigin> SystemWindowOrigin(int frameWidth, int frameHeight);
 
-}  // namespace mra::platform
+}  // namespace mra
