@@ -147,12 +147,6 @@ std::int16_t ReadCountAt(const FieldViews& fields, std::size_t index, long long 
 
 }  // namespace
 
-std::optional<TextLineReader> OpenDataFile(const std::string& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return std::nullopt;
-  return TextLineReader(std::move(bytes));
-}
-
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages) {
   WorkControl control;
   return LoadDataFile(path, table, data, messages, control);

@@ -5,11 +5,9 @@
 // with a variable's name in field 1; a line whose field 2 is the declared
 // number of data rows; then one data row per line to the end of the file.
 
-#include <optional>
 #include <string>
 
 #include "input/data_set.h"
-#include "input/text_lines.h"
 #include "input/ui_ports.h"
 #include "input/work_control.h"
 
@@ -31,9 +29,5 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
 // other failure at that point.
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
                   WorkControl& control);
-
-// Reads a data file whole into a reader with the same rules as the loader.
-// Returns nothing when the file cannot be opened or read.
-std::optional<TextLineReader> OpenDataFile(const std::string& path);
 
 }  // namespace mra

@@ -155,20 +155,4 @@ bool LineCursor::Next(std::string_view& line, std::string& scratch) {
   return true;
 }
 
-TextLineReader::TextLineReader(std::string bytes)
-    : bytes_(std::move(bytes)), pos_(AfterBom(bytes_)), encoding_(DetectEncoding(bytes_)) {}
-
-bool TextLineReader::ReadLine(std::string& line) {
-  line.clear();
-  if (AtEnd()) return false;
-  std::string scratch;
-  const std::string_view text = DecodeLine(TakeLine(bytes_, pos_), encoding_, scratch);
-  if (text.data() == scratch.data()) {
-    line = std::move(scratch);
-  } else {
-    line.assign(text);
-  }
-  return true;
-}
-
 }  // namespace mra

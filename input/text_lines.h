@@ -49,22 +49,4 @@ class LineCursor {
   TextEncoding encoding_;
 };
 
-class TextLineReader {
- public:
-  // Takes the file's bytes.
-  explicit TextLineReader(std::string bytes);
-
-  bool AtEnd() const { return pos_ >= bytes_.size(); }
-  TextEncoding Encoding() const { return encoding_; }
-
-  // Reads the next line, decoded to UTF-8, into `line`. Returns false at the
-  // end of the file (and leaves `line` empty).
-  bool ReadLine(std::string& line);
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-  TextEncoding encoding_;
-};
-
 }  // namespace mra

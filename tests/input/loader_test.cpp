@@ -244,18 +244,6 @@ TEST_F(LoaderTest, OtherLineEndsLoadTheSame) {
   }
 }
 
-TEST_F(LoaderTest, OpenDataFileReadsWithTheLoadersRules) {
-  const std::string p = dir.Write("x.csv",
-                                  "\xEF\xBB\xBF"
-                                  "売,1\r\nb");
-  auto reader = OpenDataFile(p);
-  ASSERT_TRUE(reader.has_value());
-  std::string line;
-  ASSERT_TRUE(reader->ReadLine(line));
-  EXPECT_EQ(line, "売,1");
-  EXPECT_FALSE(OpenDataFile(dir.File("missing.csv")).has_value());
-}
-
 // A stop asked for through the control fails the load like any failure at
 // that point: while the bytes are read nothing has changed yet; among the
 // rows the head is accepted and no fingerprint is left.

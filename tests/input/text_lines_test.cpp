@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/text_line_reader.h"
+
 namespace mra {
 namespace {
+
+using mra::testing::TextLineReader;
 
 std::vector<std::string> AllLines(std::string bytes) {
   TextLineReader reader(std::move(bytes));
