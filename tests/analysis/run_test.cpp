@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "../engine/testing_report.h"
 #include "analysis/run_in_workspace.h"
+#include "support/worked_example.h"
 #include "testing_data.h"
 
 namespace mra {
@@ -137,41 +139,19 @@ TEST_F(RunTest, FormulaShapedNamesAndIdentifiersGetAnApostrophe) {
 }
 
 TEST_F(RunTest, ThreeSampleRunBeginsWithTheStatisticsSection) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   EXPECT_EQ(Run(), RunOutcome::Complete);
+  std::vector<std::string> expected = testing::WorkedExampleStatisticsSection();
+  const std::vector<std::string> model = testing::WorkedExampleModelSection();
+  expected.insert(expected.end(), model.begin(), model.end());
   const std::vector<std::string> lines = ReportLines(reportPath);
-  const std::vector<std::string> head(lines.begin(), lines.begin() + 27);
-  EXPECT_EQ(head, (std::vector<std::string>{"重回帰分析（単純版）　分析結果",
-                                            "",
-                                            "【基本統計量】",
-                                            "",
-                                            "サンプル数, 3",
-                                            "",
-                                            "変数,変数名,平均,分散,標準偏差,最小,最大",
-                                            "x( 1),y,5.,13.,3.606,2.,9.",
-                                            "x( 2),x1,3.,4.,2.,1.,5.",
-                                            "",
-                                            "相関係数行列",
-                                            "",
-                                            "var,x( 1),x( 2)",
-                                            "x( 1),1.",
-                                            "x( 2),.97073,1.",
-                                            "",
-                                            "共分散行列",
-                                            "",
-                                            "var,x( 1),x( 2)",
-                                            "x( 1),13.",
-                                            "x( 2),7.,4.",
-                                            "",
-                                            "推計モデル",
-                                            "",
-                                            "従属変数,X(1),y",
-                                            "説明変数,X( 2)",
-                                            ",x1"}));
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
 }
 
 TEST_F(RunTest, ExistingReportIsEmptiedAndRewritten) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   dir.Write("report.csv", std::string(100000, 'z'));
   EXPECT_EQ(Run(), RunOutcome::Complete);
   const std::string rewritten = ReadBytes(reportPath);
@@ -318,14 +298,14 @@ TEST_F(RunTest, UncorrelatedDependentVariableCompletesWithRZero) {
 
 TEST_F(RunTest, FailedCloseIsAnIncompleteReport) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   reportPath = "/dev/full";
   EXPECT_EQ(Run(), RunOutcome::Incomplete);
   EXPECT_NE(Message().find("レポートファイルの書き込みに失敗しました"), std::string::npos);
 }
 
 TEST_F(RunTest, ReportThatCannotBeOpenedGivesTheFixedMessage) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   reportPath = dir.File("missing-folder/report.csv");
   EXPECT_EQ(Run(), RunOutcome::None);
   EXPECT_EQ(Message(), "レポート用ファイルのオープンに失敗しました。やり直してください。");
@@ -333,7 +313,7 @@ TEST_F(RunTest, ReportThatCannotBeOpenedGivesTheFixedMessage) {
 }
 
 TEST_F(RunTest, ReportPathNamingTheDataFileIsRefused) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   const std::string before = ReadBytes(dataPath);
   std::filesystem::create_directory(dir.File("sub"));
   std::vector<std::string> spellings = {dataPath, dir.File("sub/../data.csv"), dir.File("./data.csv")};
@@ -365,7 +345,7 @@ bool Link(const std::string& target, const std::string& link) {
 }
 
 TEST_F(RunTest, ReportLinkIsFollowedAndStaysALink) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   EXPECT_EQ(Run(), RunOutcome::Complete);
   const std::string expected = ReadBytes(reportPath);
 
@@ -388,7 +368,7 @@ TEST_F(RunTest, ReportLinkIsFollowedAndStaysALink) {
 }
 
 TEST_F(RunTest, PreviousReportStaysWholeUntilTheNewOneIsFinished) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   reportPath = dir.File("fresh.csv");
   EXPECT_EQ(Run(), RunOutcome::Complete);
   const std::string expected = ReadBytes(reportPath);
@@ -417,7 +397,7 @@ TEST_F(RunTest, IncompleteReportReplacesThePreviousOneToo) {
 }
 
 TEST_F(RunTest, TemporaryFileLeftByAKilledRunIsRemovedByTheNext) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   dir.Write("report.csv", "previous report\r\n");
   dir.Write("report.csv.mra-tmp", "重回帰分析（単純版）　分析結果\r\n\r\n【基本統");
   EXPECT_EQ(Run(), RunOutcome::Complete);
@@ -445,7 +425,7 @@ std::string Snapshot(const std::string& path) {
 }
 
 TEST_P(ReportNotReplaced, GivesTheReportOpenMessageAndChangesNothing) {
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   RunHooks hooks;
   GetParam().arrange(*this, hooks);
   const std::string temporary = reportPath + ".mra-tmp";
@@ -537,7 +517,7 @@ class SwappedReportPath : public RunTest, public ::testing::WithParamInterface<S
 
 TEST_P(SwappedReportPath, NeverTouchesTheDataFile) {
   const SwappedPath& c = GetParam();
-  Prepare({"y", "x1"}, {"2,1", "4,3", "9,5"}, {kDep, kExpl});
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   if (c.previousReport) dir.Write("report.csv", "previous report\r\n");
   const std::string dataBytes = ReadBytes(dataPath);
   std::string dataNowAt;

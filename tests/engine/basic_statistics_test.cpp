@@ -14,6 +14,7 @@
 #include "engine/kernels/kernels.h"
 #include "engine/stage_failure.h"
 #include "report/number_text.h"
+#include "support/worked_example.h"
 #include "testing_report.h"
 
 namespace mra {
@@ -24,8 +25,9 @@ using testing::ModelWorkspace;
 using testing::ReportLines;
 using testing::TempDir;
 
-// The example with three samples: y = 2, 4, 9 and x1 = 1, 3, 5.
-AnalysisWorkspace ThreeSamples() { return ModelWorkspace({"y", "x1"}, {{2, 4, 9}, {1, 3, 5}}); }
+AnalysisWorkspace ThreeSamples() {
+  return ModelWorkspace(testing::WorkedExampleNames(), testing::WorkedExampleColumns());
+}
 
 std::vector<std::string> WrittenSection(const AnalysisWorkspace& ws, std::int16_t N) {
   TempDir dir;
@@ -66,30 +68,7 @@ TEST(ComputeBasicStatistics, ThreeSampleExampleGivesTheQuotedValues) {
 TEST(WriteBasicStatistics, ThreeSampleExampleSectionLineByLine) {
   AnalysisWorkspace ws = ThreeSamples();
   ComputeBasicStatistics(ws, 3);
-  const std::vector<std::string> expected = {
-      "重回帰分析（単純版）　分析結果",
-      "",
-      "【基本統計量】",
-      "",
-      "サンプル数, 3",
-      "",
-      "変数,変数名,平均,分散,標準偏差,最小,最大",
-      "x( 1),y,5.,13.,3.606,2.,9.",
-      "x( 2),x1,3.,4.,2.,1.,5.",
-      "",
-      "相関係数行列",
-      "",
-      "var,x( 1),x( 2)",
-      "x( 1),1.",
-      "x( 2),.97073,1.",
-      "",
-      "共分散行列",
-      "",
-      "var,x( 1),x( 2)",
-      "x( 1),13.",
-      "x( 2),7.,4.",
-  };
-  EXPECT_EQ(WrittenSection(ws, 3), expected);
+  EXPECT_EQ(WrittenSection(ws, 3), testing::WorkedExampleStatisticsSection());
 }
 
 TEST(ComputeBasicStatistics, ExtremesUseStrictComparisonsOverRawValues) {
