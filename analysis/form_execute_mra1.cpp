@@ -1,5 +1,9 @@
 #include "analysis/form_execute_mra1.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFrame>
@@ -9,9 +13,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include "analysis/run_checks.h"
 #include "app/common/app_icon.h"

@@ -4,11 +4,12 @@
 // dialog runs the analysis. The caller reads m_retCode and m_fname once it
 // has closed.
 
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include <QDialog>
 
 #include "analysis/run.h"
 #include "analysis/summary.h"

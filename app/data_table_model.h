@@ -7,13 +7,14 @@
 // row's cells after those added to it read as empty, so short rows under a
 // wide head cost only their own cells.
 
-#include <QAbstractTableModel>
-#include <QString>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include <QAbstractTableModel>
+#include <QString>
 
 #include "input/ui_ports.h"
 

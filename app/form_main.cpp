@@ -1,5 +1,9 @@
 #include "app/form_main.h"
 
+#include <algorithm>
+#include <functional>
+#include <thread>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
@@ -10,9 +14,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
-#include <algorithm>
-#include <functional>
-#include <thread>
 
 #include "app/analysis_command.h"
 #include "app/common/app_icon.h"

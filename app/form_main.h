@@ -4,10 +4,11 @@
 // DataSet; the analysis and version commands open their dialogs, and the
 // results command the results window of the last complete run.
 
-#include <QMainWindow>
-#include <QTimer>
 #include <functional>
 #include <memory>
+
+#include <QMainWindow>
+#include <QTimer>
 
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"

@@ -3,6 +3,10 @@
 // resource and FOLDER/hicolor/NxN/apps/mra.png for a Linux desktop entry.
 // A build tool; it runs on Qt's offscreen platform, no desktop needed.
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
@@ -10,9 +14,6 @@
 #include <QPixmap>
 #include <QSaveFile>
 #include <QString>
-#include <cstdint>
-#include <cstdio>
-#include <vector>
 
 #include "app/common/app_icon.h"
 

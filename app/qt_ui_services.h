@@ -1,8 +1,9 @@
 #pragma once
 // The desktop's own message boxes and file dialogs.
 
-#include <QTemporaryDir>
 #include <memory>
+
+#include <QTemporaryDir>
 
 #include "app/common/ui_services.h"
 

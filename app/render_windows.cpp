@@ -11,6 +11,14 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Messages that would need a person are written to the standard error.
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -19,13 +27,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string_view>
-#include <utility>
 
 #include "analysis/form_execute_mra1.h"
 #include "analysis/run.h"

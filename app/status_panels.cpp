@@ -1,5 +1,7 @@
 #include "app/status_panels.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <algorithm>
 
 #include "app/common/twips.h"
 

@@ -1,9 +1,10 @@
 #include "app/common/app_icon.h"
 
+#include <array>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <array>
 
 namespace mra {
 

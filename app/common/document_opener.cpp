@@ -8,12 +8,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
-#include <vector>
 
 extern char** environ;
 #endif

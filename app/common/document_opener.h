@@ -2,12 +2,13 @@
 // Opening a finished report with the program that the desktop associates
 // with its file type.
 
-#include <QString>
-#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <QString>
+#include <QStringList>
 
 namespace mra {
 

@@ -1,8 +1,9 @@
 #include "app/common/twips.h"
 
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
+
+#include <QWidget>
 
 namespace mra {
 

@@ -3,11 +3,12 @@
 // of columns, each of which hands out one cell at a time, so the view asks
 // only for the cells it shows (32,767 samples cost no item per cell).
 
-#include <QAbstractTableModel>
-#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <QAbstractTableModel>
+#include <QString>
 
 #include "analysis/summary.h"
 

@@ -2,8 +2,9 @@
 // The tables of the results window, each over the one summary record of a
 // run, which the models share and keep alive.
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "analysis/summary.h"
 

@@ -1,5 +1,9 @@
 #include "app/results/results_window.h"
 
+#include <algorithm>
+#include <array>
+#include <set>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -21,9 +25,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <array>
-#include <set>
 
 #include "app/results/plot_data.h"
 #include "app/results/result_table_model.h"

@@ -3,9 +3,10 @@
 // last complete run in three tabs (概要, 残差, グラフ). It only shows what the
 // core computed; copying a table and saving a plot are its only commands.
 
+#include <memory>
+
 #include <QString>
 #include <QWidget>
-#include <memory>
 
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"

@@ -1,11 +1,12 @@
 #include "app/results/scatter_plot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
 
 #include "app/results/result_text.h"
 

@@ -5,12 +5,13 @@
 // points are stamped from one marker image into a cached layer, so hovering
 // repaints only the label. Hovering a point shows the sample it stands for.
 
+#include <functional>
+#include <vector>
+
 #include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <vector>
 
 #include "app/results/plot_data.h"
 

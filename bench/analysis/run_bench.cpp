@@ -1,14 +1,14 @@
 // The whole analysis run, extraction to closed report, on data files of the
 // largest size the format allows (32,767 rows).
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "analysis/extraction.h"
 #include "analysis/run.h"

@@ -9,8 +9,14 @@
 // its own figure (--benchmark_filter=Wide).
 // Run by hand: build/bin/bench_app_open
 
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -19,12 +25,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "app/form_main.h"
 #include "app/japanese.h"

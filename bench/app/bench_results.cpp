@@ -8,13 +8,6 @@
 //   - a copy of the whole sample table as tab-separated text.
 // Run by hand: build/bin/bench_results
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
-#include <QTabWidget>
-#include <QTableView>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +17,14 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
 
 #include "analysis/run.h"
 #include "analysis/summary.h"

@@ -2,7 +2,6 @@
 // variables (about 60 MB). Run: build/bin/bench_loader
 // Reports the time per load and the process's peak resident memory.
 
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "input/loader.h"
 

@@ -1,12 +1,12 @@
 #include "analysis/data_value.h"
 
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace mra {
 namespace {

@@ -1,9 +1,9 @@
 #include "analysis/extraction.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/stage_failure.h"
 #include "testing_data.h"

@@ -1,9 +1,9 @@
 #include "analysis/run_checks.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace mra {
 namespace {

@@ -1,7 +1,5 @@
 #include "analysis/run.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../engine/testing_report.h"
 #include "analysis/run_in_workspace.h"

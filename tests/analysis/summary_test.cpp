@@ -4,13 +4,13 @@
 
 #include "analysis/summary.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../engine/testing_report.h"
 #include "analysis/run.h"

@@ -2,10 +2,10 @@
 // Data files for the tests of a run: written in code page 932, loaded with
 // the program's own loader.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "input/loader.h"
 #include "platform/codepage.h"

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <optional>
+#include <sstream>
 
 #include <QAction>
 #include <QComboBox>
@@ -6,9 +8,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <filesystem>
-#include <optional>
-#include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "analysis/form_execute_mra1.h"
 #include "app/form_main.h"

@@ -1,9 +1,10 @@
 #include "app/data_table_model.h"
 
-#include <gtest/gtest.h>
+#include <random>
 
 #include <QSignalSpy>
-#include <random>
+
+#include <gtest/gtest.h>
 
 #include "gui_support.h"
 #include "input/loader.h"

@@ -8,14 +8,15 @@
 
 #ifndef _WIN32
 
+#include <filesystem>
+#include <map>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <filesystem>
-#include <map>
 
 #include "gui_support.h"
 #include "platform/codepage.h"

@@ -1,6 +1,8 @@
 #include "analysis/form_execute_mra1.h"
 
-#include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -9,9 +11,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
-#include <filesystem>
-#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "analysis/extraction.h"
 #include "analysis/workspace.h"

@@ -1,6 +1,10 @@
 #include "app/form_main.h"
 
-#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <QAction>
 #include <QDir>
@@ -18,11 +22,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
+
+#include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
 #include "app/form_version.h"
 
-#include <gtest/gtest.h>
-
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include "gui_support.h"
 

@@ -3,7 +3,12 @@
 // dialogs and the document opener, a way to act on a modal window while it
 // runs its own event loop, and user-like input on list and combo boxes.
 
-#include <gtest/gtest.h>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,12 +20,8 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <ostream>
-#include <string>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/common/ui_services.h"
 #include "support/recorders.h"

@@ -1,10 +1,10 @@
 // The entry point of the GUI tests: one QApplication, set up in Japanese as
 // the program sets itself up, for every test.
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include "app/common/app_icon.h"
 #include "app/japanese.h"

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <set>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,7 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
-#include <set>
+
+#include <gtest/gtest.h>
 
 #include "app/qt_ui_services.h"
 #include "gui_support.h"

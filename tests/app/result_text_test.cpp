@@ -1,9 +1,9 @@
 #include "app/results/result_text.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace mra {
 namespace {

@@ -1,6 +1,8 @@
 #include "app/results/results_window.h"
 
-#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -12,9 +14,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <memory>
-#include <string>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "analysis/summary.h"
 #include "app/results/result_table_model.h"

@@ -1,8 +1,6 @@
 // `mra-cli --summary` against R's figures for data sets that ship with R
 // (tests/fixtures/r, generated once by make_fixtures.R there).
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cli/cli.h"
 #include "support/recorders.h"

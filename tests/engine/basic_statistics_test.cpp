@@ -1,7 +1,5 @@
 #include "engine/basic_statistics.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/compute_options.h"
 #include "engine/kernels/kernels.h"

@@ -1,11 +1,11 @@
 #include "engine/estimates.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/basic_statistics.h"
 #include "engine/model_section.h"

@@ -1,9 +1,9 @@
 #include "engine/model_section.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "testing_report.h"
 

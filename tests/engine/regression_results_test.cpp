@@ -1,9 +1,9 @@
 #include "engine/regression_results.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/basic_statistics.h"
 #include "engine/model_section.h"

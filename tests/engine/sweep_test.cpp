@@ -1,13 +1,13 @@
 #include "engine/sweep.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/basic_statistics.h"
 #include "engine/compute_options.h"

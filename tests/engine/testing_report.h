@@ -1,14 +1,14 @@
 #pragma once
 // Helpers for tests that read reports and build workspaces by hand.
 
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "analysis/extraction.h"
 #include "analysis/workspace.h"

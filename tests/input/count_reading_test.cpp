@@ -1,8 +1,8 @@
 #include "input/count_reading.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace mra {
 namespace {

@@ -1,9 +1,9 @@
 #include "input/csv_split.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace mra {
 namespace {

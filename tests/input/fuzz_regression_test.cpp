@@ -1,9 +1,9 @@
 // Inputs that fuzzing found to break a property of the input functions; each
 // case names the fault it pins. The reproducers are in fuzz/regressions/.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "input/path_split.h"
 

@@ -1,8 +1,8 @@
 #include "input/path_split.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/files.h"
 

@@ -1,9 +1,9 @@
 #include "input/text_lines.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/text_line_reader.h"
 

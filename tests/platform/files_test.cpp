@@ -1,11 +1,11 @@
 #include "platform/files.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <gtest/gtest.h>
 
 #include "platform/replacing_file.h"
 #include "support/temp_dir.h"

@@ -1,10 +1,10 @@
 #include "platform/memory.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 namespace mra::platform {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/processors.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #if defined(_WIN32)
 #ifndef NOMINMAX

@@ -1,11 +1,11 @@
 #include "report/report_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/codepage.h"
 #include "report/number_text.h"

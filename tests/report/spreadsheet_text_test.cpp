@@ -1,9 +1,9 @@
 #include "report/spreadsheet_text.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "report/number_text.h"
 

@@ -3,8 +3,6 @@
 // rounds. Leaks of any kind are also caught by LeakSanitizer in the
 // sanitizer build; this test counts what a normal build can count.
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -13,6 +11,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "analysis/run.h"
 #include "analysis/run_in_workspace.h"
