@@ -208,6 +208,9 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   try {
     if (hooks.beforeSummary) hooks.beforeSummary();
     result.summary = ComputeRunSummary(workspace, data.m_sampleCount, hasIdentifier);
+    for (std::size_t i = 1; i < data.m_varRoles.size(); ++i) {
+      if (data.m_varRoles[i] == VarRole::Identifier) result.summary->prediction.identifierName = data.m_varNames[i];
+    }
   } catch (const std::bad_alloc&) {
     // The report is complete; only the figures beside it are missing.
     warn(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include <boost/math/distributions/fisher_f.hpp>
@@ -10,7 +11,6 @@
 #include <boost/math/policies/policy.hpp>
 
 #include "engine/estimates.h"
-#include "engine/kernels/kernels.h"
 #include "engine/parallel.h"
 #include "engine/regression_results.h"
 
@@ -62,12 +62,6 @@ std::vector<double> InverseCorrelation(const AnalysisWorkspace& ws) {
   return packed;
 }
 
-// Σ row[k] × u[k] over k < count, in four running sums (the kernels' dot),
-// which vectorize without reassociation.
-double Dot(const double* row, const double* u, int count) {
-  return kernels::BestKernels().dot(row, u, static_cast<std::size_t>(count));
-}
-
 struct SampleContext {
   const AnalysisWorkspace& ws;
   int N = 0, p = 0, df = 0;
@@ -76,22 +70,13 @@ struct SampleContext {
   bool hasIdentifier = false;
 };
 
-// h = 1/N + uᵀ R⁻¹ u / (N − 1) with u the sample's standardized deviations
-// from the means: the hat value of the centred model the run fitted.
 double Leverage(const SampleContext& c, int s, std::vector<double>& u) {
   const AnalysisWorkspace& ws = c.ws;
   for (int a = 0; a < c.p; ++a) {
     const int j = ws.order[a + 1];
     u[static_cast<std::size_t>(a)] = (ws.x(s, j) - ws.mean[j]) / ws.stdDev[j];
   }
-  double q = 0;
-  const double* row = c.inverse.data();
-  for (int a = 0; a < c.p; ++a) {
-    const double* rest = u.data() + a;
-    q = q + rest[0] * Dot(row, rest, c.p - a);
-    row += c.p - a;
-  }
-  return 1.0 / c.N + q / (c.N - 1);
+  return CentredLeverage(c.inverse, c.N, u);
 }
 
 void FillSample(const SampleContext& c, int s, std::vector<double>& u, SampleFigures& f) {
@@ -184,7 +169,7 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
     out.pivotWarnings.push_back({ws.modelNames[static_cast<std::size_t>(w.variable)], w.variable, w.pivot});
   }
 
-  const std::vector<double> inverse = InverseCorrelation(ws);
+  std::vector<double> inverse = InverseCorrelation(ws);
   const SampleContext context{ws, N, p, df, sigma, inverse, hasIdentifier};
   out.samples.resize(static_cast<std::size_t>(N));
   const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
@@ -194,6 +179,23 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
     const int last = std::min(N, first + kSamplesPerPiece - 1);
     for (int s = first; s <= last; ++s) FillSample(context, s, u, out.samples[static_cast<std::size_t>(s - 1)]);
   });
+
+  PredictionBasis& basis = out.prediction;
+  basis.sampleCount = N;
+  basis.residualDf = df;
+  basis.sigma = sigma;
+  basis.intercept = ws.coef[0];
+  for (int s = 1; s <= p; ++s) {
+    const int j = ws.order[s];
+    basis.names.push_back(ws.modelNames[static_cast<std::size_t>(j)]);
+    basis.coefficients.push_back(ws.coef[s]);
+    basis.means.push_back(ws.mean[j]);
+    basis.stdDevs.push_back(ws.stdDev[j]);
+  }
+  for (const SampleFigures& sample : out.samples) {
+    if (sample.leverage.value) basis.largestLeverage = std::max(basis.largestLeverage, *sample.leverage.value);
+  }
+  basis.inverse = std::move(inverse);
 
   // Durbin–Watson over the residuals in sample order.
   double differences = 0, squares = 0;

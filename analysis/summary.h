@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/prediction_basis.h"
 #include "analysis/workspace.h"
 
 namespace mra {
@@ -74,6 +75,8 @@ struct RunSummary {
   std::vector<CoefficientFigures> coefficients;    // explanatory variables in model order, then the intercept
   std::vector<SampleFigures> samples;              // samples 1..N
   std::vector<PivotWarningFigures> pivotWarnings;  // in sweep order
+
+  PredictionBasis prediction;  // for predictions at new samples (prediction.h)
 };
 
 // Computes the summary from the workspace of a run that completed: the swept

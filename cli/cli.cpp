@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/confidence_level.h"
+#include "analysis/new_samples.h"
+#include "analysis/prediction.h"
 #include "analysis/run.h"
 #include "analysis/run_checks.h"
 #include "analysis/summary.h"
+#include "cli/prediction_text.h"
 #include "cli/stream_messages.h"
 #include "cli/summary_text.h"
 #include "input/data_set.h"
@@ -26,7 +30,9 @@ namespace {
 
 constexpr std::string_view kUsageLine =
     "使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n"
-    "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [-o REPORT] DATAFILE\n";
+    "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [-o REPORT] DATAFILE\n"
+    "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --predict NEWDATA [--level L] [--summary]\n"
+    "                [-o REPORT] DATAFILE\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -44,6 +50,10 @@ constexpr std::string_view kHelp =
     "                          書き込みません\n"
     "      --summary           分析を最後まで行えたとき、分析結果の数値を標準出力に\n"
     "                          書きます（下記）\n"
+    "      --predict NEWDATA   分析を最後まで行えたとき、データファイル NEWDATA（DATAFILE と\n"
+    "                          同じ形式）の新しいサンプルについて予測値と区間を標準出力に\n"
+    "                          書きます（下記）。-o は省略できます\n"
+    "      --level L           信頼区間と予測区間の水準（0.5 以上 0.999 以下、省略時は 0.95）\n"
     "  -h, --help              この説明を表示して終了します\n"
     "      --version           バージョンを表示して終了します\n"
     "\n"
@@ -61,6 +71,15 @@ constexpr std::string_view kHelp =
     "数値は同じ値に読み戻せる最短の形（小数点は「.」）で、求められない値は空欄です。\n"
     "変数名と識別名の中のタブと改行は空白に置き換えます。分析を最後まで行えなかった\n"
     "ときは何も書きません。\n"
+    "\n"
+    "--predict の出力は同じ形の 1 つの表で、--summary もあるときはその後に空行を\n"
+    "挟んで続きます。\n"
+    "  No<TAB>識別名<TAB>予測値<TAB>標準誤差<TAB>95%信頼区間下限<TAB>95%信頼区間上限<TAB>\n"
+    "  95%予測区間下限<TAB>95%予測区間上限<TAB>てこ比<TAB>備考: 新しいサンプルごとに 1 行\n"
+    "NEWDATA の列は説明変数と名前で対応させ、ほかの列は使いません。識別名の変数と同じ\n"
+    "名前の列があれば、その値を識別名とします。値がない、または数値でないサンプルは\n"
+    "空欄で、備考にその理由を書きます。てこ比が分析したどのサンプルよりも大きいときは\n"
+    "備考を「外挿」とします。--level を指定すると見出しの 95% はその水準になります。\n"
     "\n"
     "終了コード:\n"
     "  0  分析を最後まで行い、レポートを（-o のとき）最後まで書き込みました\n"
@@ -86,6 +105,9 @@ struct Options {
   bool explanatoryGiven = false;
   std::optional<std::string> dataFile;
   bool summary = false;
+  std::optional<std::string> predict;  // the new samples' data file
+  double level = kDefaultLevel;        // of the intervals beside the report
+  bool levelGiven = false;
   bool help = false;
   bool version = false;
 };
@@ -144,10 +166,16 @@ Options ParseArguments(const std::vector<std::string>& args) {
       if (name == "identifier") key = 'i';
       if (name == "explanatory") key = 'e';
       if (name == "output") key = 'o';
+      // Long forms only: no letter of their own.
+      if (name == "predict") key = 'P';
+      if (name == "level") key = 'L';
       if (key != 0 && equals != std::string::npos) value = arg.substr(equals + 1);
       if (key == 0) throw UsageError("不明なオプション「" + arg + "」です。");
     }
-    if (key != 'd' && key != 'i' && key != 'e' && key != 'o') throw UsageError("不明なオプション「" + arg + "」です。");
+    if (arg[1] != '-' && (key == 'P' || key == 'L')) throw UsageError("不明なオプション「" + arg + "」です。");
+    if (key != 'd' && key != 'i' && key != 'e' && key != 'o' && key != 'P' && key != 'L') {
+      throw UsageError("不明なオプション「" + arg + "」です。");
+    }
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError("オプション「" + arg + "」の値がありません。");
       value = args[++i];
@@ -170,9 +198,23 @@ Options ParseArguments(const std::vector<std::string>& args) {
         o.explanatoryGiven = true;
         SplitList(*value, o.explanatory);
         break;
+      case 'P':
+        once(o.predict);
+        break;
+      case 'L': {
+        if (o.levelGiven) throw UsageError("オプション「" + arg + "」が 2 回以上指定されています。");
+        const std::optional<double> level = ParseConfidenceLevel(*value);
+        if (!level) throw UsageError("--level の値「" + *value + "」は 0.5 以上 0.999 以下の数で指定してください。");
+        o.level = *level;
+        o.levelGiven = true;
+        break;
+      }
     }
   }
-  if (!o.output && !o.summary) throw UsageError("レポートファイルを -o で指定してください。");
+  if (!o.output && !o.summary && !o.predict) throw UsageError("レポートファイルを -o で指定してください。");
+  if (o.levelGiven && !o.predict && !o.summary) {
+    throw UsageError("--level は区間を書く --predict か --summary と一緒に指定してください。");
+  }
   if (!o.dataFile) throw UsageError("データファイルを指定してください。");
   return o;
 }
@@ -258,6 +300,24 @@ void AssignRoles(const Options& o, DataSet& data) {
   for (int i : choice.explanatory) data.m_varRoles[static_cast<std::size_t>(i)] = VarRole::Explanatory;
 }
 
+// The explanatory variables' names in model order (data-file order), and the
+// identifier's name, as the run will have them.
+std::vector<std::string> ExplanatoryNames(const DataSet& data) {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < data.m_varRoles.size(); ++i) {
+    if (data.m_varRoles[i] == VarRole::Explanatory) names.push_back(data.m_varNames[i]);
+  }
+  return names;
+}
+
+std::string IdentifierName(const DataSet& data) {
+  std::string name;
+  for (std::size_t i = 1; i < data.m_varRoles.size(); ++i) {
+    if (data.m_varRoles[i] == VarRole::Identifier) name = data.m_varNames[i];
+  }
+  return name;
+}
+
 int UsageFailure(const std::string& text, std::ostream& err) {
   err << "mra-cli: " << text << '\n' << kUsageLine << "詳しくは mra-cli --help を参照してください。\n";
   err.flush();
@@ -298,12 +358,31 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return UsageFailure(e.what(), err);
   }
 
+  // The new samples are read and matched before the run, so that a file
+  // that cannot serve fails before any report is written.
+  std::optional<NewSampleTable> newSamples;
+  if (options.predict) {
+    newSamples = LoadNewSamples(*options.predict, messages);
+    if (!newSamples) return kExitFailed;
+    const std::string problem = FindNewSampleProblem(ExplanatoryNames(data), IdentifierName(data), *newSamples);
+    if (!problem.empty()) {
+      messages.ShowMessage(problem, kWarningTitle, MessageIcon::Exclamation);
+      return kExitFailed;
+    }
+  }
+
   const RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
-                                       options.summary ? SummaryWanted::Yes : SummaryWanted::No);
+                                       options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
-  if (options.summary) {
+  if (options.summary || options.predict) {
     if (!result.summary) return kExitFailed;  // the run has said why
-    summaryOut << SummaryText(*result.summary);
+    std::string text;
+    if (options.summary) text = SummaryText(*result.summary);
+    if (options.predict) {
+      if (options.summary) text += '\n';
+      text += PredictionText(PredictNewSamples(result.summary->prediction, *newSamples, options.level));
+    }
+    summaryOut << text;
     summaryOut.flush();
   }
   return kExitComplete;

@@ -4,6 +4,7 @@
 //
 //   mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE
 //   mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [-o REPORT] DATAFILE
+//   mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --predict NEWDATA [--level L] [--summary] [-o REPORT] DATAFILE
 
 #include <ostream>
 #include <string>

@@ -1,0 +1,58 @@
+#pragma once
+// Predictions of a complete run's model for new samples, with their
+// leverages, standard errors and confidence and prediction intervals, as R's
+// predict.lm(fit, newdata, se.fit = TRUE, interval = "confidence" |
+// "prediction", level = L) gives them.
+//
+// The new samples come as a table of texts with a header: its columns are
+// matched to the model's explanatory variables by name, other columns are
+// ignored, and a column named as the run's identifier variable gives each
+// sample its identifier text.
+
+#include <string>
+#include <vector>
+
+#include "analysis/prediction_basis.h"
+#include "analysis/summary.h"
+
+namespace mra {
+
+struct NewSampleTable {
+  std::vector<std::string> columns;
+  // A row may be shorter than `columns`: the cells it lacks are empty.
+  std::vector<std::vector<std::string>> rows;
+};
+
+struct PredictionRow {
+  int number = 0;          // the new sample's row, counted from 1
+  std::string identifier;  // empty without an identifier column
+  Figure predicted, standardError;
+  Figure confidenceLow, confidenceHigh;  // of the mean at this point
+  Figure predictionLow, predictionHigh;  // of one new observation
+  Figure leverage;
+  // kExtrapolation when the leverage exceeds every fitted sample's, or why the
+  // cells are empty; else empty.
+  std::string note;
+};
+
+struct Prediction {
+  double level = 0;
+  bool hasIdentifier = false;  // the table had a column named as the run's identifier
+  std::vector<PredictionRow> rows;
+};
+
+inline constexpr const char* kExtrapolation = "外挿";
+
+// Why the table cannot serve the model with these explanatory variables (in
+// model order) and this identifier name, or empty when it can: every
+// explanatory variable must be one column of the table, and the model's names
+// must tell its variables apart. A front end checks this before the run.
+std::string FindNewSampleProblem(const std::vector<std::string>& explanatoryNames, const std::string& identifierName,
+                                 const NewSampleTable& table);
+
+// Predicts every row of the table. Precondition: FindNewSampleProblem gave
+// nothing for the basis's names and identifier. `level` is the level of both
+// intervals (see confidence_level.h).
+Prediction PredictNewSamples(const PredictionBasis& basis, const NewSampleTable& table, double level);
+
+}  // namespace mra
