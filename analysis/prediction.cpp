@@ -1,10 +1,11 @@
 #include "analysis/prediction.h"
 
-#include <boost/math/distributions/students_t.hpp>
-#include <boost/math/policies/policy.hpp>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
+
+#include <boost/math/distributions/students_t.hpp>
+#include <boost/math/policies/policy.hpp>
 
 #include "analysis/confidence_level.h"
 #include "analysis/data_value.h"

@@ -4,11 +4,11 @@
 
 #include "analysis/prediction.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "analysis/confidence_level.h"
 #include "analysis/new_samples.h"

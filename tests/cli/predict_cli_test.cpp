@@ -2,12 +2,12 @@
 // the run, and the usage errors. The figures themselves are checked against R
 // in predict_r_test.cpp.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../analysis/testing_data.h"
 #include "cli/cli.h"

@@ -2,8 +2,6 @@
 // ship with R (tests/fixtures/r, generated once by
 // make_prediction_fixtures.R there).
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cli/cli.h"
 
