@@ -14,8 +14,9 @@
 //
 // Complete: no message; the report's lines all end in CR LF and hold the five
 // sections in the outline's order, the sample count, one estimate row per
-// sample, no cell that reads like NaN or infinity; a second run gives the same
-// bytes. Incomplete: one message; the report holds a prefix of the sections.
+// sample, every line well-formed as a spreadsheet reads it (RFC 4180), each
+// name and identifier one cell, no cell that reads like NaN or infinity or
+// as a formula; a second run gives the same bytes. Incomplete: one message; the report holds a prefix of the sections.
 // None: one message and no report file (the data file unchanged).
 //
 // MRA_FUZZ_VERBOSE set in the environment prints each run's outcome.
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,6 +40,9 @@
 #include "input/data_set.h"
 #include "input/loader.h"
 #include "platform/codepage.h"
+#include "platform/replacing_file.h"
+#include "report/spreadsheet_text.h"
+#include "support/csv_reader.h"
 #include "support/recorders.h"
 
 namespace {
@@ -51,29 +57,36 @@ constexpr std::string_view kEstimates = "推計";
 constexpr std::string_view kWarningStart = "*******　警告 ピボット値(";
 constexpr std::string_view kEstimatesHead = "No.,name,Y,Y^,残差";
 
-std::vector<std::string> SplitCells(std::string_view line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = line.find(',', start);
-    cells.emplace_back(line.substr(start, comma - start));
-    if (comma == std::string_view::npos) return cells;
-    start = comma + 1;
-  }
+// A line's cells as a spreadsheet reads them (RFC 4180); none when the line
+// is not well-formed.
+std::optional<std::vector<std::string>> Cells(std::string_view line) {
+  mra::testing::CsvRecords read = mra::testing::ReadCsv(line);
+  if (!read.wellFormed || read.records.size() > 1) return std::nullopt;
+  if (read.records.empty()) return std::vector<std::string>{""};
+  return std::move(read.records.front());
 }
 
-// The cells that names from the data file can make: a name is written as it
-// is, so its commas cut it into cells of its own.
+// The cells that names from the data file make, as a spreadsheet reads them:
+// one each, in the report's text form, after the trip through code page 932.
 std::set<std::string> NameCells(const mra::DataSet& ds, const mra::AnalysisWorkspace& ws) {
   std::set<std::string> cells;
   auto add = [&](const std::string& name) {
-    for (std::string& c : SplitCells(mra::platform::Cp932ToUtf8(mra::platform::Utf8ToCp932(name)))) {
-      cells.insert(std::move(c));
-    }
+    const std::string written = mra::platform::Cp932ToUtf8(mra::platform::Utf8ToCp932(mra::SpreadsheetSafeText(name)));
+    const std::optional<std::vector<std::string>> read = Cells(written);
+    MRA_FUZZ_CHECK(read && read->size() == 1, "a name is written as one cell");
+    cells.insert(read->front());
   };
   for (const std::string& n : ds.m_varNames) add(n);
   for (const std::string& n : ws.sampleNames) add(n);
   return cells;
+}
+
+// A cell a spreadsheet would evaluate: it starts like a formula and is not a
+// number.
+bool ReadsAsFormula(std::string_view cell) {
+  static const std::regex number(R"( ?[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?)");
+  if (cell.empty() || std::string_view("=+-@").find(cell.front()) == std::string_view::npos) return false;
+  return !std::regex_match(cell.begin(), cell.end(), number);
 }
 
 bool LooksNonFinite(std::string_view cell) {
@@ -143,8 +156,11 @@ void CheckReport(const std::string& bytes, bool complete, int sampleCount, const
       MRA_FUZZ_CHECK(lines[i - 1].empty(), "an empty line comes before a warning");
       warnings.push_back(i);
     }
-    for (const std::string& cell : SplitCells(line)) {
+    const std::optional<std::vector<std::string>> cells = Cells(line);
+    MRA_FUZZ_CHECK(cells.has_value(), "every line reads back as well-formed cells");
+    for (const std::string& cell : *cells) {
       MRA_FUZZ_CHECK(!LooksNonFinite(cell) || nameCells.contains(cell), "no cell reads NaN or infinity");
+      MRA_FUZZ_CHECK(!ReadsAsFormula(cell), "no cell reads as a formula");
     }
   }
   // The sections come in the outline's order, and a section is only there
@@ -170,9 +186,10 @@ void CheckReport(const std::string& bytes, bool complete, int sampleCount, const
     const std::string& row = lines[estimates + 2 + static_cast<std::size_t>(s)];
     const std::string number = " " + std::to_string(s) + ",";
     MRA_FUZZ_CHECK(row.compare(0, number.size(), number) == 0, "estimate rows are numbered from 1");
-    const std::vector<std::string> cells = SplitCells(row);
-    MRA_FUZZ_CHECK(cells.size() >= 5, "an estimate row has its five cells");
-    for (std::size_t c = cells.size() - 3; c < cells.size(); ++c) {
+    const std::vector<std::string> cells = *Cells(row);
+    MRA_FUZZ_CHECK(cells.size() == 5, "an estimate row has its five cells");
+    MRA_FUZZ_CHECK(nameCells.contains(cells[1]), "the identifier is one cell");
+    for (std::size_t c = 2; c < cells.size(); ++c) {
       MRA_FUZZ_CHECK(IsLeadingBlankNumber(cells[c]), "observed, fitted and residual are numbers");
     }
   }
@@ -230,7 +247,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (mode == 6 || mode == 7)
     MRA_FUZZ_CHECK(outcome == mra::RunOutcome::None, "no report at a path that cannot take one");
-  MRA_FUZZ_CHECK(!std::filesystem::exists(reportPath + ".mra-tmp", ec), "no temporary file outlives a run");
+  MRA_FUZZ_CHECK(!std::filesystem::exists(mra::platform::ReplacingFile::TemporaryPath(reportPath), ec) &&
+                     !std::filesystem::exists(reportPath + ".mra-tmp", ec),
+                 "no temporary file outlives a run");
 
   if (mode == 5) {
     // The run read the data file unless the roles or the counts refused it

@@ -1,6 +1,7 @@
 #include "report/spreadsheet_text.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace mra {
 
@@ -47,11 +48,51 @@ bool StartsLikeFormula(std::string_view text) {
   }
 }
 
+bool NeedsApostrophe(std::string_view text) { return StartsLikeFormula(text) && !IsNumber(text); }
+
+// The content of a text that is exactly one well-formed quoted field, its
+// doubled quotes made single; none for any other text.
+std::optional<std::string> QuotedFieldContent(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  std::string content;
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '"') {
+      if (i + 1 >= inner.size() || inner[i + 1] != '"') return std::nullopt;
+      ++i;
+    }
+    content.push_back(inner[i]);
+  }
+  return content;
+}
+
+// `text` as a quoted field, its quotes doubled, with the apostrophe first
+// when asked.
+std::string Quoted(std::string_view text, bool apostrophe) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  out.push_back('"');
+  if (apostrophe) out.push_back('\'');
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
 }  // namespace
 
 std::string SpreadsheetSafeText(std::string_view text) {
+  if (const std::optional<std::string> content = QuotedFieldContent(text)) {
+    if (!NeedsApostrophe(*content)) return std::string(text);
+    std::string out(text);
+    out.insert(1, 1, '\'');
+    return out;
+  }
+  if (text.find_first_of("\",\r\n") != std::string_view::npos) return Quoted(text, NeedsApostrophe(text));
   std::string out;
-  if (StartsLikeFormula(text) && !IsNumber(text)) {
+  if (NeedsApostrophe(text)) {
     out.reserve(text.size() + 1);
     out.push_back('\'');
   }
@@ -66,6 +107,11 @@ std::string TabSeparatedText(std::string_view text) {
   return out;
 }
 
-std::string TabSeparatedCell(std::string_view text) { return TabSeparatedText(SpreadsheetSafeText(text)); }
+std::string TabSeparatedCell(std::string_view text) {
+  const bool apostrophe = NeedsApostrophe(text);
+  const std::string oneLine = TabSeparatedText(text);
+  if (oneLine.find('"') != std::string::npos) return Quoted(oneLine, apostrophe);
+  return apostrophe ? "'" + oneLine : oneLine;
+}
 
 }  // namespace mra

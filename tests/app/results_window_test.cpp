@@ -22,6 +22,8 @@
 #include "app/results/results_tables.h"
 #include "app/results/scatter_plot.h"
 #include "gui_support.h"
+#include "support/csv_reader.h"
+#include "support/hostile_texts.h"
 
 namespace mra {
 namespace {
@@ -218,6 +220,46 @@ TEST(ResultTables, CopyIsTabSeparatedWithHeaderSafeTextsAndExactNumbers) {
   ASSERT_EQ(lines.size(), 4);  // header, two rows, the empty text after the last LF
   EXPECT_EQ(lines[1], QString::fromUtf8("'=cost\t2\t1\t2\t0.1000001\t\t-1\t5\t0.1\t0.2\t4\t0.25"));
   EXPECT_EQ(lines[2], QString::fromUtf8("定数\t10\t3\t3.5\t1e-20\t***\t4\t16\t\t\t\t"));
+}
+
+// Hostile names and identifiers come back from a copy, read as a
+// spreadsheet reads pasted tab-separated text, as one cell each that shows
+// what the window shows and is never a formula.
+TEST(ResultTables, CopiedNamesAndIdentifiersReadBackAsOneCellEach) {
+  auto summary = SmallSummary(true);
+  const CoefficientFigures model = summary->coefficients.front();
+  summary->coefficients.clear();
+  summary->samples.resize(1);
+  const SampleFigures sample = summary->samples.front();
+  summary->samples.clear();
+  for (const testing::HostileText& name : testing::HostileNames()) {
+    CoefficientFigures c = model;
+    c.name = name.text;
+    summary->coefficients.push_back(c);
+  }
+  for (const testing::HostileText& id : testing::HostileIdentifiers()) {
+    SampleFigures s = sample;
+    s.identifier = id.text;
+    summary->samples.push_back(s);
+  }
+  struct Copied {
+    std::unique_ptr<ResultTableModel> model;
+    int column;
+    const std::vector<testing::HostileText>* texts;
+  };
+  Copied tables[] = {
+      {std::unique_ptr<ResultTableModel>(MakeCoefficientTable(summary, nullptr)), 0, &testing::HostileNames()},
+      {std::unique_ptr<ResultTableModel>(MakeSampleTable(summary, nullptr)), 1, &testing::HostileIdentifiers()}};
+  for (const Copied& copied : tables) {
+    const testing::CsvRecords read = testing::ReadCsv(TabSeparatedTable(*copied.model).toStdString(), '\t');
+    EXPECT_TRUE(read.wellFormed);
+    ASSERT_EQ(read.records.size(), copied.texts->size() + 1);
+    for (std::size_t r = 0; r < copied.texts->size(); ++r) {
+      const std::vector<std::string>& record = read.records[r + 1];
+      ASSERT_EQ(record.size(), static_cast<std::size_t>(copied.model->columnCount())) << (*copied.texts)[r].text;
+      EXPECT_EQ(record[static_cast<std::size_t>(copied.column)], (*copied.texts)[r].copyCell);
+    }
+  }
 }
 
 class ResultsWindowTest : public ::testing::Test {

@@ -298,10 +298,11 @@ TEST(WriteBasicStatistics, LabelsOfTenAndMoreKeepTheBlank) {
   EXPECT_NE(header.find(",x( 9),x( 10),x( 11)"), std::string::npos) << header;
 }
 
-TEST(WriteBasicStatistics, NameWithCommaIsWrittenUnquoted) {
+// A spreadsheet reads the name as one cell, so the figures keep their columns.
+TEST(WriteBasicStatistics, NameWithCommaIsWrittenAsOneQuotedCell) {
   AnalysisWorkspace ws = ModelWorkspace({"y", "a,b"}, {{2, 4, 9}, {1, 3, 5}});
   ComputeBasicStatistics(ws, 3);
-  EXPECT_EQ(WrittenSection(ws, 3)[8], "x( 2),a,b,3.,4.,2.,1.,5.");
+  EXPECT_EQ(WrittenSection(ws, 3)[8], "x( 2),\"a,b\",3.,4.,2.,1.,5.");
 }
 
 TEST(ComputeBasicStatistics, FewerThanTwoSamplesFail) {

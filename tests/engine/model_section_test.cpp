@@ -74,10 +74,10 @@ TEST(WriteModelSection, EmptyDependentNameLeavesAnEmptyCell) {
   EXPECT_EQ(ModelSection(ws)[3], "従属変数,X(1),");
 }
 
-TEST(WriteModelSection, NameWithCommaShiftsTheCells) {
+TEST(WriteModelSection, NameWithCommaStaysOneCell) {
   AnalysisWorkspace ws = Named({"y", "a,b", "c"});
   BuildVariableOrder(ws);
-  EXPECT_EQ(ModelSection(ws)[5], ",a,b,c");
+  EXPECT_EQ(ModelSection(ws)[5], ",\"a,b\",c");
 }
 
 }  // namespace
