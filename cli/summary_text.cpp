@@ -1,22 +1,17 @@
 #include "cli/summary_text.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "report/number_text.h"
 #include "report/spreadsheet_text.h"
 
 namespace mra {
 
 namespace {
 
-void Put(std::string& text, double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  text.append(buffer, result.ptr);
-}
-
+// Every figure reads back as the same double, negative zero included.
 void Put(std::string& text, const Figure& figure) {
-  if (figure.value) Put(text, *figure.value);
+  if (figure.value) text += ShortestNumberText(*figure.value, NegativeZero::Keep);
 }
 
 void Row(std::string& text, std::string_view name, const Figure& figure) {

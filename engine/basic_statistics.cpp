@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/join.h"
@@ -38,6 +39,12 @@ constexpr int kMinBlock = 128;
 constexpr int kMaxBlock = 2048;
 // Strips of columns whose sums of deviations and extremes one chain keeps.
 constexpr int kMomentStrips = 8;
+
+// The number forms of this section, one per column kind.
+// 平均, 分散, 標準偏差, 最小, 最大 of each variable.
+constexpr std::string_view kStatisticForm = "#####.###";
+constexpr std::string_view kCorrelationForm = "###.#####";
+constexpr std::string_view kCovarianceForm = "#####.###";
 // Samples whose deviations one piece of work computes.
 constexpr int kDeviationRows = 32;
 // Bounds of a piece's side, in variables.
@@ -486,11 +493,11 @@ void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount,
   report.PutLine("変数,変数名,平均,分散,標準偏差,最小,最大");
   for (int v = 1; v <= n; ++v) {
     report.PutText(Join("x(", LeadingBlankText(v), ")", ",", SpreadsheetSafeText(ws.modelNames[v]), ","));
-    report.PutText(Join(PatternText(ws.mean[v], "#####.###"), ","));
-    report.PutText(Join(PatternText(ws.variance[v], "#####.###"), ","));
-    report.PutText(Join(PatternText(ws.stdDev[v], "#####.###"), ","));
-    report.PutText(Join(PatternText(ws.minimum[v], "#####.###"), ","));
-    report.PutLine(PatternText(ws.maximum[v], "#####.###"));
+    report.PutText(Join(PatternText(ws.mean[v], kStatisticForm), ","));
+    report.PutText(Join(PatternText(ws.variance[v], kStatisticForm), ","));
+    report.PutText(Join(PatternText(ws.stdDev[v], kStatisticForm), ","));
+    report.PutText(Join(PatternText(ws.minimum[v], kStatisticForm), ","));
+    report.PutLine(PatternText(ws.maximum[v], kStatisticForm));
   }
 
   // The rows of a large matrix are put into words on several threads, a
@@ -498,7 +505,7 @@ void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount,
   const std::size_t threads = 0.5 * n * (n + 1.0) < kParallelCells ? 1 : options.threads;
   std::optional<ThreadTeam> own;
   ThreadTeam& team = TeamFor(options, threads, own);
-  auto writeMatrix = [&](const char* title, const Matrix& m, const char* pattern) {
+  auto writeMatrix = [&](const char* title, const Matrix& m, std::string_view pattern) {
     report.PutBlankLine();
     report.PutLine(title);
     report.PutBlankLine();
@@ -526,8 +533,8 @@ void WriteBasicStatistics(const AnalysisWorkspace& ws, std::int16_t sampleCount,
       for (const std::string& line : lines) report.PutLine(line);
     }
   };
-  writeMatrix("相関係数行列", ws.corr, "###.#####");
-  writeMatrix("共分散行列", ws.cov, "#####.###");
+  writeMatrix("相関係数行列", ws.corr, kCorrelationForm);
+  writeMatrix("共分散行列", ws.cov, kCovarianceForm);
 }
 
 }  // namespace mra

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/join.h"
@@ -17,6 +18,13 @@ namespace {
 // 2π as the AIC's definition writes it, to ten digits: the report's figures
 // are defined with this decimal, not with the double nearest 2π.
 constexpr double kAicTwoPi = 6.283185307;
+
+// The number forms of this section, one per column kind.
+// 平方和 and 不偏分散 of the analysis-of-variance table.
+constexpr std::string_view kSumOfSquaresForm = "########.##";
+constexpr std::string_view kVarianceRatioForm = "#####.####";
+// 回帰係数, 標準回帰係数, their standard errors and tests, and the intercept's.
+constexpr std::string_view kCoefficientForm = "####.#####";
 
 void Require(bool finite, const std::string& what) {
   if (!finite) {
@@ -127,24 +135,24 @@ void WriteRegressionResults(AnalysisWorkspace& ws, std::int16_t sampleCount, Rep
   report.PutLine("分散分析＝回帰の有意性の検定");
   report.PutBlankLine();
   report.PutLine("変動要因,自由度（DF),平方和（SS),不偏分散（V),分散比（F値）");
-  report.PutLine(Join("回帰によるR,", LeadingBlankText(p), ",", PatternText(r.SSR, "########.##"), ",",
-                      PatternText(r.MSR, "########.##"), ",", PatternText(r.F, "#####.####")));
-  report.PutLine(Join("回帰からのe,", LeadingBlankText(N - p - 1), ",", PatternText(r.SSE, "########.##"), ",",
-                      PatternText(r.MSE, "########.##")));
-  report.PutLine(Join("全体,", LeadingBlankText(N - 1), ",", PatternText(r.SST, "########.##")));
+  report.PutLine(Join("回帰によるR,", LeadingBlankText(p), ",", PatternText(r.SSR, kSumOfSquaresForm), ",",
+                      PatternText(r.MSR, kSumOfSquaresForm), ",", PatternText(r.F, kVarianceRatioForm)));
+  report.PutLine(Join("回帰からのe,", LeadingBlankText(N - p - 1), ",", PatternText(r.SSE, kSumOfSquaresForm), ",",
+                      PatternText(r.MSE, kSumOfSquaresForm)));
+  report.PutLine(Join("全体,", LeadingBlankText(N - 1), ",", PatternText(r.SST, kSumOfSquaresForm)));
   report.PutBlankLine();
   report.PutLine(
       "No,回帰係数(Beta),標準回帰係数,偏相関係数,回帰係数の標準誤差,標準回帰係数の標準誤差,回帰係数の検定のF値");
   for (int s = 1; s <= p; ++s) {
     const CoefficientResult& row = r.rows[s];
     report.PutText(Join("X(", LeadingBlankText(row.j), ")"));
-    report.PutText(Join(",", PatternText(row.b, "####.#####"), ",", PatternText(row.beta, "####.#####")));
+    report.PutText(Join(",", PatternText(row.b, kCoefficientForm), ",", PatternText(row.beta, kCoefficientForm)));
     report.PutText(Join(",", GeneralText(row.partial)));
-    report.PutText(Join(",", PatternText(row.seB, "####.#####")));
-    report.PutText(Join(",", PatternText(row.seBeta, "####.#####")));
-    report.PutLine(Join(",", PatternText(row.t, "####.#####")));
+    report.PutText(Join(",", PatternText(row.seB, kCoefficientForm)));
+    report.PutText(Join(",", PatternText(row.seBeta, kCoefficientForm)));
+    report.PutLine(Join(",", PatternText(row.t, kCoefficientForm)));
   }
-  report.PutLine(Join("定数,", PatternText(r.b0, "####.#####"), ",,,", PatternText(r.seB0, "####.#####")));
+  report.PutLine(Join("定数,", PatternText(r.b0, kCoefficientForm), ",,,", PatternText(r.seB0, kCoefficientForm)));
   report.PutBlankLine();
 }
 

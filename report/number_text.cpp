@@ -205,4 +205,12 @@ std::string PatternText(double value, std::string_view pattern) {
   return out.Text();
 }
 
+std::string ShortestNumberText(double value, NegativeZero negativeZero) {
+  if (value == 0 && negativeZero == NegativeZero::AsZero) value = 0;
+  // The longest shortest form, "-2.2250738585072014e-308", has 24 characters.
+  char buf[32];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, result.ptr);
+}
+
 }  // namespace mra

@@ -23,6 +23,17 @@
 // negative value that rounds to zero has no "-".
 //   ("#####.###", 2) -> "2."       ("#####.###", 0) -> "."     ("#####.###", 0.5) -> ".5"
 //   ("#####.###", 0.99999) -> "1." ("###.#####", -0.123456) -> "-.12346"
+//
+// Beside the report, for texts a program reads back (`--summary`, the results
+// window's copies):
+//
+// ShortestNumberText: the shortest text that reads back as the same double,
+// "." as decimal point, the exponent form where it is shorter; a value that is
+// not finite is written as "inf", "-inf" or "nan". Negative zero reads "-0"
+// with NegativeZero::Keep (it reads back as itself), "0" with
+// NegativeZero::AsZero (where a person reads it, a sign on zero only puzzles).
+//   0.1 -> "0.1"     1.0 / 3 -> "0.3333333333333333"     1e-20 -> "1e-20"
+//   (-0.0, Keep) -> "-0"     (-0.0, AsZero) -> "0"
 
 #include <concepts>
 #include <stdexcept>
@@ -47,5 +58,9 @@ std::string LeadingBlankText(T value) {
 std::string GeneralText(double value);
 
 std::string PatternText(double value, std::string_view pattern);
+
+enum class NegativeZero { Keep, AsZero };
+
+std::string ShortestNumberText(double value, NegativeZero negativeZero);
 
 }  // namespace mra

@@ -4,22 +4,17 @@
 #include <charconv>
 #include <limits>
 
+#include "report/number_text.h"
+
 namespace mra {
 
-namespace {
-
-std::string ToChars(double value, int precision) {
+std::string WindowNumberText(double value) {
   if (value == 0) value = 0;  // no "-0"
   std::array<char, 64> buffer{};
-  const auto result = precision > 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                                    std::chars_format::general, precision)
-                                    : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 15);
   return {buffer.data(), result.ptr};
 }
-
-}  // namespace
-
-std::string WindowNumberText(double value) { return ToChars(value, 15); }
 
 std::string PValueText(double value) {
   if (value < std::numeric_limits<double>::epsilon()) return "< 2.2e-16";
@@ -34,6 +29,6 @@ std::string SignificanceMark(double pValue) {
   return "";
 }
 
-std::string CopyNumberText(double value) { return ToChars(value, 0); }
+std::string CopyNumberText(double value) { return ShortestNumberText(value, NegativeZero::AsZero); }
 
 }  // namespace mra

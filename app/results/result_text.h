@@ -16,7 +16,8 @@
 //   0.001 -> "***"     0.0100001 -> "*"     0.1 -> "."     0.5 -> ""
 //
 // CopyNumberText: the shortest text that reads back as the same double, for
-// tab-separated copies a spreadsheet reads without losing a bit.
+// tab-separated copies a spreadsheet reads without losing a bit; negative
+// zero reads 0 as everywhere in the window (ShortestNumberText).
 //   0.1 -> "0.1"     1.0 / 3 -> "0.3333333333333333"     1e-20 -> "1e-20"
 
 #include <string>

@@ -281,6 +281,39 @@ TEST(NonFiniteValues, ErrorIsADomainErrorWithAJapaneseText) {
   }
 }
 
+// The header's examples, the rule for negative zero, the longest form, and the
+// texts of values that are not finite (C's printf and R's as.character write
+// the same digits for these).
+struct ShortestCase {
+  const char* name;
+  double value;
+  NegativeZero negativeZero;
+  const char* text;
+};
+
+std::string ShortestCaseName(const ::testing::TestParamInfo<ShortestCase>& info) { return info.param.name; }
+void PrintTo(const ShortestCase& c, std::ostream* os) { *os << c.name; }
+
+class Shortest : public ::testing::TestWithParam<ShortestCase> {};
+
+TEST_P(Shortest, Writes) { EXPECT_EQ(ShortestNumberText(GetParam().value, GetParam().negativeZero), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(HeaderAndEdgeExamples, Shortest,
+                         ::testing::Values(ShortestCase{"tenth", 0.1, NegativeZero::Keep, "0.1"},
+                                           ShortestCase{"third_all_digits", 1.0 / 3, NegativeZero::Keep,
+                                                        "0.3333333333333333"},
+                                           ShortestCase{"tiny_exponent", 1e-20, NegativeZero::AsZero, "1e-20"},
+                                           ShortestCase{"negative_zero_kept", -0.0, NegativeZero::Keep, "-0"},
+                                           ShortestCase{"negative_zero_as_zero", -0.0, NegativeZero::AsZero, "0"},
+                                           ShortestCase{"zero_either_way", 0.0, NegativeZero::Keep, "0"},
+                                           ShortestCase{"negative_stays_negative", -2.5, NegativeZero::AsZero, "-2.5"},
+                                           ShortestCase{"longest_form", -2.2250738585072014e-308, NegativeZero::Keep,
+                                                        "-2.2250738585072014e-308"},
+                                           ShortestCase{"infinity", kInf, NegativeZero::Keep, "inf"},
+                                           ShortestCase{"negative_infinity", -kInf, NegativeZero::AsZero, "-inf"},
+                                           ShortestCase{"not_a_number", kNaN, NegativeZero::Keep, "nan"}),
+                         ShortestCaseName);
+
 // Properties over many doubles, against the C library's own correctly rounded
 // conversions: the text reads back as the value rounded to 15 digits, has the
 // expected shape, and chooses the exponent form exactly outside
@@ -396,6 +429,38 @@ TEST(NumberTextProperties, PatternMatchesFixedPointFormattingAwayFromHalves) {
       if (negative && expected != ".") expected = "-" + expected;
       EXPECT_EQ(PatternText(value, use.pattern), expected) << value << ' ' << use.pattern;
     }
+  }
+}
+
+// Against printf's %.*g: the fewest significant digits that read back as the
+// same double are as many as the text has. A whole number in the plain form
+// (chosen where it is no longer than the exponent form) has all its digits,
+// so it is checked by reading back only.
+int SignificantDigits(std::string_view text) {
+  const std::string_view mantissa = text.substr(0, text.find('e'));
+  int count = 0;
+  bool leading = true;
+  for (const char c : mantissa) {
+    if (c < '0' || c > '9') continue;
+    if (c == '0' && leading) continue;
+    leading = false;
+    ++count;
+  }
+  return count;
+}
+
+TEST(NumberTextProperties, ShortestReadsBackAsTheSameDoubleWithTheFewestDigits) {
+  for (const double value : SampleValues()) {
+    const std::string text = ShortestNumberText(value, NegativeZero::Keep);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    if (text.find_first_of(".e") == std::string::npos) continue;
+    int fewest = 1;
+    char buf[40];
+    for (; fewest < 17; ++fewest) {
+      std::snprintf(buf, sizeof buf, "%.*g", fewest, value);
+      if (std::strtod(buf, nullptr) == value) break;
+    }
+    EXPECT_EQ(SignificantDigits(text), fewest) << text;
   }
 }
 
