@@ -283,30 +283,13 @@ class ChunkedLines {
                      "」は読み込んだ後に変更されています。データファイルを開き直してから、もう一度分析してください。");
 }
 
-}  // namespace
-
-void CheckLoadCompleted(const DataSet& data) {
-  if (!data.m_fingerprint) {
-    throw StageFailure(
-        "データファイル「" + data.m_dataFile +
-        "」の読み込みが最後まで終わっていないため、分析できません。データファイルを開き直してください。");
-  }
-}
-
-void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
-  WorkControl control;
-  ExtractModelData(data, ws, control);
-}
-
-void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, ThreadTeam* team) {
+// Counts the model variables, sizes x, sampleNames and modelNames for them,
+// names the model variables and returns where each field of a row goes. The
+// same counter gives the names and the columns, so column v of x always
+// belongs to modelNames(v).
+std::vector<Target> MapRolesToColumns(const DataSet& data, AnalysisWorkspace& ws) {
   const int a = data.m_varCount;
   const int N = std::max<int>(data.m_sampleCount, 0);
-  if (a < 1 || data.m_varNames.size() <= static_cast<std::size_t>(a) ||
-      data.m_varRoles.size() <= static_cast<std::size_t>(a)) {
-    throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
-  }
-  CheckLoadCompleted(data);
-
   int explanatory = 0;
   for (int i = 1; i <= a; ++i) {
     if (data.m_varRoles[i] == VarRole::Explanatory) ++explanatory;
@@ -318,8 +301,6 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& c
   ws.sampleNames.assign(static_cast<std::size_t>(N) + 1, std::string());
   ws.modelNames.assign(static_cast<std::size_t>(n) + 1, std::string());
 
-  // The same counter rule gives the names and the columns, so column v of x
-  // always belongs to modelNames(v).
   std::vector<Target> targets(static_cast<std::size_t>(a) + 1);
   int c = 0;
   for (int i = 1; i <= a; ++i) {
@@ -340,108 +321,188 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& c
         break;
     }
   }
+  return targets;
+}
 
+// The last field of a row that is read.
+std::size_t LastUsedField(const std::vector<Target>& targets) {
   std::size_t lastUsed = 0;
   for (std::size_t i = 1; i < targets.size(); ++i) {
     if (targets[i].kind != Target::Skip) lastUsed = i;
   }
+  return lastUsed;
+}
 
-  platform::InputFile file;
-  if (platform::OpenRegularFile(data.m_dataFile, file) != platform::OpenStatus::Opened) FailMissingFile(data);
-  ChunkedLines lines(file.handle.get(), data.m_fingerprint->size);
+// The data rows of the file, piece after piece, as lines not yet decoded.
+// Opening skips the head (the count, the names and the sample count). Any
+// fault of the file is raised as the StageFailure that tells it.
+class DataFileRows {
+ public:
+  explicit DataFileRows(const DataSet& data) : data_(data) {
+    if (platform::OpenRegularFile(data.m_dataFile, file_) != platform::OpenStatus::Opened) FailMissingFile(data);
+    lines_.emplace(file_.handle.get(), data.m_fingerprint->size);
+    std::string_view raw;
+    for (int k = 0; k < data.m_varCount + 2; ++k) {
+      if (!NextLine(raw)) {
+        if (lines_->Overrun()) FailChanged(data);
+        FailShortened(data, 0);
+      }
+    }
+  }
+
+  std::uint64_t FileSize() const { return file_.size; }
+
+  // Replaces `batch` with the whole lines the buffer holds, at most `wanted`.
+  void TakeBuffered(int wanted, std::vector<std::string_view>& batch) {
+    batch.clear();
+    std::string_view raw;
+    while (static_cast<int>(batch.size()) < wanted && (status_ = lines_->Next(raw)) == ChunkedLines::Status::Line) {
+      batch.push_back(raw);
+    }
+  }
+
+  // Reads the next piece once the lines taken are no longer needed; `rowsSoFar`
+  // is told when the file ends before the loaded rows.
+  void ReadNextPiece(int rowsSoFar) {
+    if (status_ == ChunkedLines::Status::End) FailShortened(data_, rowsSoFar);
+    if (lines_->Overrun()) FailChanged(data_);
+    if (!lines_->Refill()) FailMissingFile(data_);
+  }
+
+  // Reads the rest of the file and compares its fingerprint with the loaded one.
+  void CheckUnchanged() {
+    if (!lines_->ReadToEnd()) FailMissingFile(data_);
+    if (lines_->Overrun() || lines_->Fingerprint() != *data_.m_fingerprint) FailChanged(data_);
+  }
+
+ private:
   // Reads the next line, refilling the buffer as needed; false at the end of
   // the file or once it holds more than was loaded.
-  auto nextLine = [&](std::string_view& raw) {
+  bool NextLine(std::string_view& raw) {
     for (;;) {
-      const ChunkedLines::Status status = lines.Next(raw);
+      const ChunkedLines::Status status = lines_->Next(raw);
       if (status == ChunkedLines::Status::Line) return true;
-      if (status == ChunkedLines::Status::End || lines.Overrun()) return false;
-      if (!lines.Refill()) FailMissingFile(data);
-    }
-  };
-
-  std::string_view raw;
-  for (int k = 0; k < a + 2; ++k) {
-    if (!nextLine(raw)) {
-      if (lines.Overrun()) FailChanged(data);
-      FailShortened(data, 0);
+      if (status == ChunkedLines::Status::End || lines_->Overrun()) return false;
+      if (!lines_->Refill()) FailMissingFile(data_);
     }
   }
 
-  // This thread reads; each buffer's rows are then converted on every thread
-  // before the buffer is filled again. Conversion stops at the first bad
-  // value, but the file is still read to its end: a changed file is told as
-  // such, whatever its rows hold.
-  const std::size_t threads = std::max<std::size_t>(HardwareThreads(), 1);
-  // Threads kept for every buffer, so none is started again; a run's team
-  // when there is one, so the same threads go on to the sums.
-  std::optional<ThreadTeam> own;
-  if (team == nullptr || team->Size() < 2) {
-    own.emplace(1 + std::min<std::size_t>(threads - 1, static_cast<std::size_t>(file.size / kMinPieceBytes)));
+  const DataSet& data_;
+  platform::InputFile file_;
+  std::optional<ChunkedLines> lines_;
+  ChunkedLines::Status status_ = ChunkedLines::Status::Line;
+};
+
+// Converts each batch of rows on every thread of a team, in pieces that
+// follow the rows. Conversion stops at the first bad value; later batches are
+// then skipped, while the reader still reads the file to its end.
+class ParallelConversion {
+ public:
+  ParallelConversion(const DataSet& data, const std::vector<Target>& targets, AnalysisWorkspace& ws, ThreadTeam* team,
+                     std::uint64_t fileSize)
+      : data_(data),
+        targets_(targets),
+        lastUsed_(LastUsedField(targets)),
+        ws_(ws),
+        threads_(std::max<std::size_t>(HardwareThreads(), 1)) {
+    // Threads kept for every batch, so none is started again; a run's team
+    // when there is one, so the same threads go on to the sums.
+    if (team == nullptr || team->Size() < 2) {
+      own_.emplace(1 + std::min<std::size_t>(threads_ - 1, static_cast<std::size_t>(fileSize / kMinPieceBytes)));
+    }
+    workers_ = own_ ? &*own_ : team;
   }
-  ThreadTeam& workers = own ? *own : *team;
+
+  // Converts the rows first, first + 1, ... from `batch`.
+  void Convert(int first, const std::vector<std::string_view>& batch) {
+    if (batch.empty() || failed_) return;
+    const std::size_t rows = batch.size();
+    // About two pieces per thread, each of a useful size whatever the rows' width.
+    const auto bytes = static_cast<std::size_t>(batch.back().data() + batch.back().size() - batch.front().data());
+    const std::size_t minRows = std::max<std::size_t>(1, kMinPieceBytes * rows / std::max<std::size_t>(bytes, 1));
+    const std::size_t perPiece = std::max(minRows, (rows + 2 * threads_ - 1) / (2 * threads_));
+    const std::size_t pieces = (rows + perPiece - 1) / perPiece;
+    failures_.assign(pieces, RowFailure{});
+    workers_->Run(pieces, [&](std::size_t piece) {
+      RowConverter converter(data_, targets_, lastUsed_, ws_);
+      const std::size_t last = std::min(rows, (piece + 1) * perPiece);
+      for (std::size_t r = piece * perPiece; r < last; ++r) {
+        if (!converter.ConvertRaw(first + static_cast<int>(r), batch[r], failures_[piece])) return;
+      }
+    });
+    // Pieces follow the rows, and a piece stops at its first bad row.
+    for (RowFailure& f : failures_) {
+      if (f.row != std::numeric_limits<int>::max()) {
+        failed_ = true;
+        firstFailure_ = std::move(f);
+        break;
+      }
+    }
+  }
+
+  // Raises the message of the first bad value, if any.
+  void ThrowFirstFailure() const {
+    if (failed_) throw StageFailure(firstFailure_.message);
+  }
+
+ private:
+  const DataSet& data_;
+  const std::vector<Target>& targets_;
+  std::size_t lastUsed_;
+  AnalysisWorkspace& ws_;
+  std::size_t threads_;
+  std::optional<ThreadTeam> own_;
+  ThreadTeam* workers_ = nullptr;
+  std::vector<RowFailure> failures_;
+  RowFailure firstFailure_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void CheckLoadCompleted(const DataSet& data) {
+  if (!data.m_fingerprint) {
+    throw StageFailure(
+        "データファイル「" + data.m_dataFile +
+        "」の読み込みが最後まで終わっていないため、分析できません。データファイルを開き直してください。");
+  }
+}
+
+void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
+  WorkControl control;
+  ExtractModelData(data, ws, control);
+}
+
+void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, ThreadTeam* team) {
+  const int a = data.m_varCount;
+  if (a < 1 || data.m_varNames.size() <= static_cast<std::size_t>(a) ||
+      data.m_varRoles.size() <= static_cast<std::size_t>(a)) {
+    throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
+  }
+  CheckLoadCompleted(data);
+  const std::vector<Target> targets = MapRolesToColumns(data, ws);
+
+  // This thread reads; each piece's rows are then converted on every thread
+  // before the buffer is filled again. A changed file is told as such,
+  // whatever its rows hold, so the file is read to its end before a bad value
+  // is told.
+  DataFileRows rows(data);
+  ParallelConversion conversion(data, targets, ws, team, rows.FileSize());
+  const int N = std::max<int>(data.m_sampleCount, 0);
   std::vector<std::string_view> batch;
-  std::vector<RowFailure> failures;
-  RowFailure firstFailure;
-  bool failed = false;
   int s = 0;
   while (s < N) {
     control.SetProgress(static_cast<double>(s) / N);
     if (control.Check()) throw RunCancelled();
-    batch.clear();
     const int first = s + 1;
-    ChunkedLines::Status status = ChunkedLines::Status::Line;
-    while (s < N && (status = lines.Next(raw)) == ChunkedLines::Status::Line) {
-      batch.push_back(raw);
-      ++s;
-    }
-    if (!batch.empty() && !failed) {
-      const std::size_t rows = batch.size();
-      // About two pieces per thread, each of a useful size whatever the rows' width.
-      const auto bytes = static_cast<std::size_t>(batch.back().data() + batch.back().size() - batch.front().data());
-      const std::size_t minRows = std::max<std::size_t>(1, kMinPieceBytes * rows / std::max<std::size_t>(bytes, 1));
-      const std::size_t perPiece = std::max(minRows, (rows + 2 * threads - 1) / (2 * threads));
-      const std::size_t pieces = (rows + perPiece - 1) / perPiece;
-      failures.assign(pieces, RowFailure{});
-      workers.Run(pieces, [&](std::size_t piece) {
-        RowConverter converter(data, targets, lastUsed, ws);
-        const std::size_t last = std::min(rows, (piece + 1) * perPiece);
-        for (std::size_t r = piece * perPiece; r < last; ++r) {
-          if (!converter.ConvertRaw(first + static_cast<int>(r), batch[r], failures[piece])) return;
-        }
-      });
-      // Pieces follow the rows, and a piece stops at its first bad row.
-      for (RowFailure& f : failures) {
-        if (f.row != std::numeric_limits<int>::max()) {
-          failed = true;
-          firstFailure = std::move(f);
-          break;
-        }
-      }
-    }
+    rows.TakeBuffered(N - s, batch);
+    s += static_cast<int>(batch.size());
+    conversion.Convert(first, batch);
     if (s == N) break;
-    if (status == ChunkedLines::Status::End) FailShortened(data, s);
-    if (lines.Overrun()) FailChanged(data);
-    if (!lines.Refill()) FailMissingFile(data);
+    rows.ReadNextPiece(s);
   }
-  if (!lines.ReadToEnd()) FailMissingFile(data);
-  if (lines.Overrun() || lines.Fingerprint() != *data.m_fingerprint) FailChanged(data);
-  if (failed) throw StageFailure(firstFailure.message);
-}
-
-void AllocateWorkspace(AnalysisWorkspace& ws) {
-  const std::size_t size = static_cast<std::size_t>(ws.modelVarCount) + 1;
-  ws.mean.assign(size, 0.0);
-  ws.variance.assign(size, 0.0);
-  ws.corr = Matrix(size, size);
-  ws.maximum.assign(size, 0.0);
-  ws.minimum.assign(size, 0.0);
-  ws.stdDev.assign(size, 0.0);
-  ws.cov = Matrix(size, size);
-  ws.order.assign(size, 0);
-  ws.coef.assign(size, 0.0);
-  ws.shift.assign(size, 0.0);
-  ws.pivotWarnings.clear();
+  rows.CheckUnchanged();
+  conversion.ThrowFirstFailure();
 }
 
 }  // namespace mra

@@ -41,8 +41,4 @@ class RunCancelled : public std::exception {
   const char* what() const noexcept override { return "cancelled"; }
 };
 
-// Sizes mean, variance, corr, maximum, minimum, stdDev, cov, order, coef and
-// shift for modelVarCount, all zero.
-void AllocateWorkspace(AnalysisWorkspace& ws);
-
 }  // namespace mra

@@ -92,4 +92,21 @@ struct AnalysisWorkspace {
   std::vector<PivotWarning> pivotWarnings;  // in sweep order
 };
 
+// Sizes mean, variance, corr, maximum, minimum, stdDev, cov, order, coef and
+// shift for modelVarCount, all zero, and clears the pivot warnings.
+inline void AllocateWorkspace(AnalysisWorkspace& ws) {
+  const std::size_t size = static_cast<std::size_t>(ws.modelVarCount) + 1;
+  ws.mean.assign(size, 0.0);
+  ws.variance.assign(size, 0.0);
+  ws.corr = Matrix(size, size);
+  ws.maximum.assign(size, 0.0);
+  ws.minimum.assign(size, 0.0);
+  ws.stdDev.assign(size, 0.0);
+  ws.cov = Matrix(size, size);
+  ws.order.assign(size, 0);
+  ws.coef.assign(size, 0.0);
+  ws.shift.assign(size, 0.0);
+  ws.pivotWarnings.clear();
+}
+
 }  // namespace mra

@@ -51,16 +51,16 @@ RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int
   if (residualDf < 1) throw StageFailure(Join(TooFewSamplesForModelMessage(N, p), kIncompleteNote));
 
   RegressionResults r;
-  r.e = corr(y, y);
-  const double e = r.e;
+  r.oneMinusR2 = corr(y, y);
+  const double e = r.oneMinusR2;
   if (!(e > 0)) {
     throw StageFailure(Join(
         "回帰が完全に当てはまっている（残差平方和が 0 以下の）ため、",
         "AIC、分散比、標準誤差などを求められません。外的基準が説明変数から正確に決まっていないか確認してください。",
         kIncompleteNote));
   }
-  r.vy = ws.variance[y];
-  const double vy = r.vy;
+  r.dependentVariance = ws.variance[y];
+  const double vy = r.dependentVariance;
   r.SST = vy * static_cast<double>(N - 1);
   r.R2 = 1 - e;
   // A tiny negative R² is rounding of an uncorrelated y; its root does not exist.
@@ -87,7 +87,7 @@ RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int
     row.j = j;
     const double q = std::sqrt(ws.variance[j] / vy);
     row.b = corr(j, y) / q;
-    r.A = r.A + row.b * ws.mean[j];
+    r.sumCoefTimesMean = r.sumCoefTimesMean + row.b * ws.mean[j];
     row.beta = corr(j, y);
     row.partial = corr(j, y) / std::sqrt(corr(y, j) * corr(y, j) + e * corr(j, j));
     row.varBeta = (e * corr(j, j)) / residualDf;
@@ -95,7 +95,7 @@ RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int
     row.seB = std::sqrt(row.varB);
     row.seBeta = std::sqrt(row.varBeta);
     row.t = std::sqrt(row.b * row.b / row.varB);
-    r.B = r.B + ws.mean[j] * ws.mean[j] * row.varB;
+    r.sumMeanSquareTimesVarB = r.sumMeanSquareTimesVarB + ws.mean[j] * ws.mean[j] * row.varB;
 
     const std::string label = Join("説明変数 ", ModelVariableText(ws, j), " の");
     Require(Finite(row.b) && Finite(row.beta), Join(label, "回帰係数"));
@@ -103,15 +103,17 @@ RegressionResults ComputeRegressionResults(const AnalysisWorkspace& ws, std::int
     Require(Finite(row.seB) && Finite(row.seBeta), Join(label, "標準誤差"));
     Require(Finite(row.t), Join(label, "検定値"));
   }
-  r.b0 = ws.mean[y] - r.A;
+  r.b0 = ws.mean[y] - r.sumCoefTimesMean;
   for (int a = 1; a <= p - 1; ++a) {
     for (int c = a + 1; c <= p; ++c) {
       const int u = ws.order[a];
       const int v = ws.order[c];
-      r.C = r.C + (2 * corr(v, u)) * ws.mean[u] * ws.mean[v] / std::sqrt(ws.variance[u] * ws.variance[v]);
+      r.sumMeanCrossTerms =
+          r.sumMeanCrossTerms + (2 * corr(v, u)) * ws.mean[u] * ws.mean[v] / std::sqrt(ws.variance[u] * ws.variance[v]);
     }
   }
-  r.seB0 = std::sqrt(r.B + ((r.C + static_cast<double>(N - 1) / N) * vy * e) / residualDf);
+  r.seB0 = std::sqrt(r.sumMeanSquareTimesVarB +
+                     ((r.sumMeanCrossTerms + static_cast<double>(N - 1) / N) * vy * e) / residualDf);
   Require(Finite(r.b0), "定数項");
   Require(Finite(r.seB0), "定数項の標準誤差");
   return r;

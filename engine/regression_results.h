@@ -22,11 +22,16 @@ struct CoefficientResult {
 };
 
 struct RegressionResults {
-  double e = 0;  // 1 - R², the swept corr(y, y)
-  double vy = 0, SST = 0, R2 = 0, R = 0, AIC = 0, adjustedR2 = 0;
+  double oneMinusR2 = 0;         // the swept corr(y, y)
+  double dependentVariance = 0;  // the sample variance of y
+  double SST = 0, R2 = 0, R = 0, AIC = 0, adjustedR2 = 0;
   double SSR = 0, MSR = 0, F = 0, SSE = 0, MSE = 0;
   std::vector<CoefficientResult> rows;  // slots 1..p; slot 0 unused
-  double A = 0, B = 0, C = 0;           // the sums of the intercept's terms
+  // The intercept's sums over the explanatory slots: b0 = mean(y) - the
+  // first; the other two go into its variance.
+  double sumCoefTimesMean = 0;        // Σ b(j) mean(j)
+  double sumMeanSquareTimesVarB = 0;  // Σ mean(j)² var(b(j))
+  double sumMeanCrossTerms = 0;       // Σ over slot pairs a < c of 2 corr(v, u) mean(u) mean(v) / (sd(u) sd(v))
   double b0 = 0, seB0 = 0;
 };
 

@@ -50,7 +50,7 @@ TEST_F(RegressionTest, SixSampleExampleValuesAndSums) {
   EXPECT_TRUE(TenDigits(ws.variance[3], 2));
   Sweep(ws);
   const RegressionResults r = ComputeRegressionResults(ws, 6);
-  EXPECT_TRUE(TenDigits(r.e, 0.04542462146));
+  EXPECT_TRUE(TenDigits(r.oneMinusR2, 0.04542462146));
   EXPECT_TRUE(TenDigits(r.R, 0.9770237349));
   EXPECT_TRUE(TenDigits(r.R2, 0.9545753785));
   EXPECT_TRUE(TenDigits(r.adjustedR2, 0.9242922976));
@@ -78,9 +78,9 @@ TEST_F(RegressionTest, SixSampleExampleValuesAndSums) {
   EXPECT_TRUE(TenDigits(r.rows[2].seBeta, 0.1505902467));
   EXPECT_TRUE(TenDigits(r.rows[2].t, 0.3474705541));
 
-  EXPECT_TRUE(TenDigits(r.A, 4.571428571));
-  EXPECT_TRUE(TenDigits(r.B, 1.041998485));
-  EXPECT_TRUE(TenDigits(r.C, -7.050691244));
+  EXPECT_TRUE(TenDigits(r.sumCoefTimesMean, 4.571428571));
+  EXPECT_TRUE(TenDigits(r.sumMeanSquareTimesVarB, 1.041998485));
+  EXPECT_TRUE(TenDigits(r.sumMeanCrossTerms, -7.050691244));
   EXPECT_TRUE(TenDigits(r.b0, 1.428571429));
   EXPECT_TRUE(TenDigits(r.seB0, 0.7175042694));
 }
@@ -154,7 +154,7 @@ TEST_F(RegressionTest, OneExplanatoryVariable) {
   EXPECT_TRUE(TenDigits(r.rows[1].partial, 0.976087728));
   EXPECT_TRUE(TenDigits(r.b0, 1.553846154));
   EXPECT_TRUE(TenDigits(r.seB0, 0.547938579));
-  EXPECT_EQ(r.C, 0);
+  EXPECT_EQ(r.sumMeanCrossTerms, 0);
   EXPECT_NEAR(r.rows[1].partial, simpleCorrelation, 1e-15);
   EXPECT_NEAR(r.rows[1].t * r.rows[1].t, r.F, 1e-12 * r.F);
 }

@@ -10,11 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/extraction.h"
 #include "analysis/workspace.h"
 #include "platform/codepage.h"
 #include "report/report_file.h"
-#include "support/recorders.h"
+#include "support/temp_dir.h"
 
 namespace mra::testing {
 
