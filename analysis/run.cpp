@@ -9,6 +9,7 @@
 #include "analysis/extraction.h"
 #include "analysis/run_checks.h"
 #include "analysis/run_in_workspace.h"
+#include "analysis/run_stages.h"
 #include "engine/basic_statistics.h"
 #include "engine/compute_options.h"
 #include "engine/estimates.h"
@@ -114,6 +115,12 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control
 }
 
 }  // namespace
+
+void PrepareWorkspace(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, const ComputeOptions& options) {
+  PrepareRun(data, ws, control, options);
+}
+
+std::string CurrentFailureText() { return CurrentFailure().text; }
 
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
                                  MessageSink& messages, const RunHooks& hooks, SummaryWanted summary) {

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "analysis/run_checks.h"
 #include "analysis/summary.h"
 #include "cli/prediction_text.h"
+#include "cli/select_mode.h"
 #include "cli/stream_messages.h"
 #include "cli/summary_text.h"
 #include "input/data_set.h"
@@ -32,7 +34,9 @@ constexpr std::string_view kUsageLine =
     "使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n"
     "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [-o REPORT] DATAFILE\n"
     "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --predict NEWDATA [--level L] [--summary]\n"
-    "                [-o REPORT] DATAFILE\n";
+    "                [-o REPORT] DATAFILE\n"
+    "        mra-cli --select METHOD [--f-in F] [--f-out F] [-d VAR] [-i VAR] [-e VAR[,VAR...]]\n"
+    "                [--summary] [-o REPORT] DATAFILE\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -54,6 +58,11 @@ constexpr std::string_view kHelp =
     "                          同じ形式）の新しいサンプルについて予測値と区間を標準出力に\n"
     "                          書きます（下記）。-o は省略できます\n"
     "      --level L           信頼区間と予測区間の水準（0.5 以上 0.999 以下、省略時は 0.95）\n"
+    "      --select METHOD     説明変数を -e の変数（候補）から選びます（下記）。-o の\n"
+    "                          レポートと --summary は選ばれた変数での分析のものです\n"
+    "      --f-in F            変数を加える偏 F 値の下限（stepwise と forward、既定 2）\n"
+    "      --f-out F           変数を除く偏 F 値の上限（stepwise と backward、既定 2、\n"
+    "                          F-in 以下）\n"
     "  -h, --help              この説明を表示して終了します\n"
     "      --version           バージョンを表示して終了します\n"
     "\n"
@@ -80,6 +89,23 @@ constexpr std::string_view kHelp =
     "名前の列があれば、その値を識別名とします。値がない、または数値でないサンプルは\n"
     "空欄で、備考にその理由を書きます。てこ比が分析したどのサンプルよりも大きいときは\n"
     "備考を「外挿」とします。--level を指定すると見出しの 95% はその水準になります。\n"
+    "\n"
+    "--select の METHOD:\n"
+    "  stepwise (変数増減法), forward (変数増加法), backward (変数減少法): 偏 F 値で\n"
+    "  aic-both, aic-forward, aic-backward: AIC で（R の step(..., k = 2) と同じ手順）\n"
+    "  bic-both, bic-forward, bic-backward: BIC で（R の step(..., k = log N) と同じ）\n"
+    "  all-aic, all-bic, all-adjr2: 候補 20 個までのすべての組み合わせから、各変数の数で\n"
+    "    残差平方和が最小のモデルを求め、AIC、BIC、自由度調整済み決定係数で最良のもの\n"
+    "*-both と stepwise, forward は変数なしから、*-backward と backward はすべての候補から\n"
+    "始めます。値が同じときはデータファイルで前にある変数を優先します。\n"
+    "出力は UTF-8 のタブ区切りテキストで、手順の表（all-* では変数の数ごとの表）、空行、\n"
+    "「選択された変数」の見出しと選ばれた変数（データファイルの順に 1 行に 1 つ）です。\n"
+    "  手順<TAB>操作<TAB>変数<TAB>F値<TAB>p値<TAB>決定係数<TAB>自由度調整済み決定係数<TAB>\n"
+    "  AIC<TAB>BIC（操作は 開始、追加、除去）\n"
+    "  変数の数<TAB>変数<TAB>決定係数<TAB>自由度調整済み決定係数<TAB>AIC<TAB>BIC（変数は + で\n"
+    "  つなぎます）\n"
+    "AIC と BIC は N ln(残差平方和 / N) + 2 (k + 1) と N ln(残差平方和 / N) + ln N (k + 1)\n"
+    "です（k は説明変数の数）。--summary の出力は空行に続けて書きます。\n"
     "\n"
     "終了コード:\n"
     "  0  分析を最後まで行い、レポートを（-o のとき）最後まで書き込みました\n"
@@ -108,6 +134,7 @@ struct Options {
   std::optional<std::string> predict;  // the new samples' data file
   double level = kDefaultLevel;        // of the intervals beside the report
   bool levelGiven = false;
+  std::optional<std::string> select, fIn, fOut;  // as given
   bool help = false;
   bool version = false;
 };
@@ -156,7 +183,8 @@ Options ParseArguments(const std::vector<std::string>& args) {
     // An option with a value: "-d VAR", "-dVAR", "--dependent VAR", "--dependent=VAR".
     char key = 0;
     std::optional<std::string> value;
-    if (arg[1] != '-') {
+    const bool longForm = arg[1] == '-';
+    if (!longForm) {
       key = arg[1];
       if (arg.size() > 2) value = arg.substr(2);
     } else {
@@ -169,13 +197,15 @@ Options ParseArguments(const std::vector<std::string>& args) {
       // Long forms only: no letter of their own.
       if (name == "predict") key = 'P';
       if (name == "level") key = 'L';
+      if (name == "select") key = 'S';
+      if (name == "f-in") key = 'I';
+      if (name == "f-out") key = 'O';
       if (key != 0 && equals != std::string::npos) value = arg.substr(equals + 1);
       if (key == 0) throw UsageError("不明なオプション「" + arg + "」です。");
     }
-    if (arg[1] != '-' && (key == 'P' || key == 'L')) throw UsageError("不明なオプション「" + arg + "」です。");
-    if (key != 'd' && key != 'i' && key != 'e' && key != 'o' && key != 'P' && key != 'L') {
-      throw UsageError("不明なオプション「" + arg + "」です。");
-    }
+    const bool withShortForm = key == 'd' || key == 'i' || key == 'e' || key == 'o';
+    const bool longOnly = longForm && (key == 'P' || key == 'L' || key == 'S' || key == 'I' || key == 'O');
+    if (!withShortForm && !longOnly) throw UsageError("不明なオプション「" + arg + "」です。");
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError("オプション「" + arg + "」の値がありません。");
       value = args[++i];
@@ -209,9 +239,22 @@ Options ParseArguments(const std::vector<std::string>& args) {
         o.levelGiven = true;
         break;
       }
+      case 'S':
+        once(o.select);
+        break;
+      case 'I':
+        once(o.fIn);
+        break;
+      case 'O':
+        once(o.fOut);
+        break;
     }
   }
-  if (!o.output && !o.summary && !o.predict) throw UsageError("レポートファイルを -o で指定してください。");
+  if (!o.select && (o.fIn || o.fOut)) throw UsageError("--f-in と --f-out は --select と一緒に指定してください。");
+  // The selection chooses the model whose new samples --predict would need.
+  if (o.select && o.predict) throw UsageError("--select と --predict は一緒に指定できません。");
+  if (!o.output && !o.summary && !o.predict && !o.select)
+    throw UsageError("レポートファイルを -o で指定してください。");
   if (o.levelGiven && !o.predict && !o.summary) {
     throw UsageError("--level は区間を書く --predict か --summary と一緒に指定してください。");
   }
@@ -348,6 +391,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitComplete;
   }
 
+  std::optional<SelectModeOptions> select;
+  if (options.select) {
+    std::string problem;
+    select = ParseSelectOptions(*options.select, options.fIn, options.fOut, problem);
+    if (!select) return UsageFailure(problem, err);
+    select->output = options.output;
+    select->summary = options.summary;
+  }
+
   StreamMessageSink messages(err);
   DataSet data;
   DiscardingTable table;
@@ -357,6 +409,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   } catch (const UsageError& e) {
     return UsageFailure(e.what(), err);
   }
+  if (select) return RunSelectMode(*select, data, messages, summaryOut);
 
   // The new samples are read and matched before the run, so that a file
   // that cannot serve fails before any report is written.

@@ -1,0 +1,154 @@
+#include "analysis/selection_run.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "analysis/extraction.h"
+#include "analysis/run_stages.h"
+#include "analysis/workspace.h"
+#include "engine/compute_options.h"
+#include "engine/parallel.h"
+#include "engine/sweep.h"
+#include "input/loader.h"
+
+namespace mra {
+
+namespace {
+
+// The preparation is the first half of the progress, the search the second.
+class SearchProgress {
+ public:
+  explicit SearchProgress(WorkControl& whole) : whole_(whole) {
+    inner_.atCheck = [this](const WorkControl& inner) {
+      whole_.SetProgress(0.5 + 0.5 * inner.Permille() / 1000.0);
+      if (whole_.Check()) inner_.Cancel();
+    };
+  }
+  WorkControl& Control() { return inner_; }
+
+ private:
+  WorkControl& whole_;
+  WorkControl inner_;
+};
+
+std::string Quoted(const std::string& name) { return "「" + name + "」"; }
+
+}  // namespace
+
+std::string FLimitsProblem(const SelectionSettings& settings) {
+  const bool in = UsesFIn(settings.method);
+  const bool out = UsesFOut(settings.method);
+  if (in && !(std::isfinite(settings.fIn) && settings.fIn >= 0)) return "F-in には 0 以上の数値を指定してください。";
+  if (out && !(std::isfinite(settings.fOut) && settings.fOut >= 0)) {
+    return "F-out には 0 以上の数値を指定してください。";
+  }
+  // Below F-in and not below F-out a variable that has entered cannot leave
+  // at once; otherwise the rule could go round.
+  if (in && out && settings.fOut > settings.fIn) return "F-out は F-in 以下にしてください。";
+  return {};
+}
+
+std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSettings& settings, MessageSink& messages,
+                                         WorkControl& control) {
+  auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
+  if (const std::string problem = FLimitsProblem(settings); !problem.empty()) {
+    warn(problem);
+    return std::nullopt;
+  }
+  if (IsAllSubsets(settings.method)) {
+    int candidates = 0;
+    for (VarRole role : data.m_varRoles) candidates += role == VarRole::Explanatory ? 1 : 0;
+    if (candidates > kAllSubsetsLimit) {
+      warn("すべての組み合わせを調べる方法で扱える候補の変数は " + std::to_string(kAllSubsetsLimit) + " 個までです（" +
+           std::to_string(candidates) + " 個選ばれています）。候補を減らすか、ほかの方法を選んでください。");
+      return std::nullopt;
+    }
+  }
+
+  ComputeOptions options;
+  ThreadTeam team(options.threads);
+  options.team = &team;
+  AnalysisWorkspace ws;
+  try {
+    PrepareWorkspace(data, ws, control, options);
+  } catch (const RunCancelled&) {
+    messages.ShowMessage(kSelectionCancelledText, kWarningTitle, MessageIcon::Information);
+    return std::nullopt;
+  } catch (...) {
+    warn(CurrentFailureText());
+    return std::nullopt;
+  }
+
+  const int n = ws.modelVarCount;
+  const int m = n - 1;
+  SelectionProblem problem;
+  problem.candidateCount = m;
+  problem.sampleCount = data.m_sampleCount;
+  problem.totalSumOfSquares = ws.variance[1] * (data.m_sampleCount - 1);
+  problem.collinearPivot = kCollinearPivot;
+  problem.corr.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      problem.corr[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)] =
+          ws.corr(static_cast<std::size_t>(r) + 1, static_cast<std::size_t>(c) + 1);
+    }
+  }
+
+  SelectionRun run;
+  run.sampleCount = data.m_sampleCount;
+  run.names.assign(ws.modelNames.begin() + 1, ws.modelNames.begin() + n + 1);
+  run.variables.assign(static_cast<std::size_t>(n), 0);
+  int candidate = 0;
+  for (int i = 1; i <= data.m_varCount; ++i) {
+    const VarRole role = data.m_varRoles[static_cast<std::size_t>(i)];
+    if (role == VarRole::Explanatory) run.variables[static_cast<std::size_t>(++candidate)] = i;
+    if (role == VarRole::Dependent) run.variables[0] = i;
+  }
+
+  SearchProgress progress(control);
+  try {
+    run.result = SelectVariables(problem, settings, progress.Control());
+  } catch (const RunCancelled&) {
+    messages.ShowMessage(kSelectionCancelledText, kWarningTitle, MessageIcon::Information);
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    warn("メモリが不足しているため、変数選択を続けられません。");
+    return std::nullopt;
+  }
+  control.SetProgress(1.0);
+  return run;
+}
+
+std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSettings& settings,
+                                         MessageSink& messages) {
+  WorkControl control;
+  return RunSelection(data, settings, messages, control);
+}
+
+std::vector<VarRole> ChosenModelRoles(const DataSet& data, const SelectionRun& run) {
+  std::vector<VarRole> roles = data.m_varRoles;
+  for (std::size_t j = 1; j < run.variables.size(); ++j)
+    roles[static_cast<std::size_t>(run.variables[j])] = VarRole::None;
+  for (int j : run.result.chosen.variables) {
+    roles[static_cast<std::size_t>(run.variables[static_cast<std::size_t>(j)])] = VarRole::Explanatory;
+  }
+  return roles;
+}
+
+std::string ExclusionText(const SelectionRun& run, const ExcludedCandidate& candidate) {
+  std::string model;
+  for (int j : candidate.model) model += Quoted(run.names[static_cast<std::size_t>(j)]);
+  const std::string name = "説明変数" + Quoted(run.names[static_cast<std::size_t>(candidate.variable)]);
+  if (candidate.reason == ExclusionReason::Collinear) {
+    return name + "は、変数" + model + "の一次結合になっている（ピボット値が 1E-12 以下です）ため、" +
+           "これらと同じモデルには入れていません。";
+  }
+  if (candidate.model.empty()) {
+    return name + "だけで外的基準が完全に説明される（1 − R² が 1E-12 以下です）ため、モデルに入れていません。";
+  }
+  return name + "を変数" + model + "と同じモデルに入れると、外的基準が完全に説明される（1 − R² が 1E-12 以下です）" +
+         "ため、入れていません。";
+}
+
+}  // namespace mra
