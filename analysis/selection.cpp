@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/math/distributions/fisher_f.hpp>
-#include <boost/math/policies/policy.hpp>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +11,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <boost/math/distributions/fisher_f.hpp>
+#include <boost/math/policies/policy.hpp>
 
 #include "analysis/extraction.h"
 

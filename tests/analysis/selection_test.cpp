@@ -7,8 +7,6 @@
 
 #include "analysis/selection.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "analysis/extraction.h"
 #include "analysis/selection_run.h"

@@ -4,8 +4,6 @@
 // intercept-only model, forward from it and backward from all candidates, and
 // the best model of every size from leaps::regsubsets.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -14,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cli/cli.h"
 
