@@ -1,19 +1,16 @@
 #include "cli/selection_text.h"
 
-#include <charconv>
 #include <optional>
 
+#include "report/number_text.h"
 #include "report/spreadsheet_text.h"
 
 namespace mra {
 
 namespace {
 
-void Put(std::string& text, double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  text.append(buffer, result.ptr);
-}
+// As the summary writes its numbers.
+void Put(std::string& text, double value) { text += ShortestNumberText(value, NegativeZero::Keep); }
 
 void Put(std::string& text, const std::optional<double>& value) {
   if (value) Put(text, *value);
