@@ -25,6 +25,8 @@ MRA_BUILD_PACKAGES=(
   # The lint checks of scripts/lint.sh.
   clang-format clang-tidy git
   libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libxxhash-dev
+  # The container and the XML of .xlsx workbooks (the table import).
+  libzip-dev libpugixml-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   # Qt Charts, and the OpenGL module its CMake package asks for: bench_results
   # compares its scatter series with the results window's own plot.

@@ -1,0 +1,32 @@
+#pragma once
+// Writing an imported table as a data file of the program's own layout:
+// a head line with the number of variables, one line per name, a line with
+// the number of rows, then the rows; code page 932 (or UTF-8 with a byte
+// order mark where the plan says so), CR LF. Empty cells are written empty,
+// numbers as ClassifyCell gives them, texts as WrittenText gives them.
+
+#include <string>
+
+#include "import/import_plan.h"
+#include "import/table_reader.h"
+#include "input/work_control.h"
+
+namespace mra {
+
+// The whole file in memory. False with `error` set when a line would be
+// longer than the data file allows or `control` stopped it.
+bool FormatDataFile(const NamedTable& table, const ImportPlan& plan, const std::string& title, std::string& bytes,
+                    std::string& error, WorkControl* control = nullptr);
+
+// Writes it at `path`, replacing a file there only once it is complete.
+bool WriteDataFile(const NamedTable& table, const ImportPlan& plan, const std::string& title, const std::string& path,
+                   std::string& error, WorkControl* control = nullptr);
+
+// The name proposed for the data file of a source: beside it, its name with
+// _mra.csv ("/d/売上.xlsx" -> "/d/売上_mra.csv").
+std::string ProposedDataFilePath(const std::string& source);
+
+// The file's name without folder and extension, the head line's first field.
+std::string TitleOfPath(const std::string& source);
+
+}  // namespace mra

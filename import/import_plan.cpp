@@ -1,0 +1,248 @@
+#include "import/import_plan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <unordered_set>
+
+#include "import/cell_value.h"
+#include "input/csv_split.h"
+#include "platform/codepage.h"
+#include "platform/utf8.h"
+
+namespace mra {
+
+namespace {
+
+constexpr std::string_view kFullWidthComma = "，";
+constexpr std::string_view kFullWidthQuote = "＂";
+
+bool FitsCp932(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return platform::Cp932ToUtf8(platform::Utf8ToCp932(text)) == text;
+  }
+  return true;
+}
+
+double NumberOf(const std::string& number) {
+  double v = 0;
+  std::from_chars(number.data(), number.data() + number.size(), v);
+  return v;
+}
+
+// The distinct values of a numeric column, in numeric order (one text per
+// value: the first one seen).
+std::vector<std::string> NumericCategories(const NamedTable& table, std::size_t column) {
+  std::vector<std::pair<double, std::string>> values;
+  std::set<double> seen;
+  for (std::size_t r = 0; r < table.cells.RowCount(); ++r) {
+    const CellValue v = ClassifyCell(table.cells.Cell(r, column), table.format.decimalComma);
+    if (v.kind != CellKind::Number) continue;
+    const double x = NumberOf(v.number);
+    if (seen.insert(x).second) values.emplace_back(x, v.number);
+  }
+  std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  out.reserve(values.size());
+  for (auto& v : values) out.push_back(std::move(v.second));
+  return out;
+}
+
+std::string Quoted(const std::string& name) { return "「" + name + "」"; }
+
+}  // namespace
+
+std::string WrittenText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ',') {
+      out += kFullWidthComma;
+    } else if (c == '"') {
+      out += kFullWidthQuote;
+    } else if (c == '\r' || c == '\n' || c == '\t' || c == '\0') {
+      out.push_back(' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  return std::string(TrimCellBlanks(out));
+}
+
+bool SummarizeColumns(const NamedTable& table, std::vector<ColumnSummary>& summaries, WorkControl* control) {
+  const std::size_t columns = table.names.size();
+  const std::size_t rows = table.cells.RowCount();
+  summaries.assign(columns, ColumnSummary{});
+  const bool decimalComma = table.format.decimalComma;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (control != nullptr && r % 256 == 0) {
+      if (control->Check()) return false;
+      control->SetProgress(static_cast<double>(r) / static_cast<double>(rows) * 0.5);
+    }
+    table.cells.ForEachCell(r, [&](std::size_t c, std::string_view text) {
+      if (c >= columns) return;
+      const CellValue v = ClassifyCell(text, decimalComma);
+      ColumnSummary& s = summaries[c];
+      if (v.kind == CellKind::Number) {
+        ++s.numbers;
+        s.percent = s.percent || v.percent;
+      } else if (v.kind == CellKind::Text) {
+        ++s.texts;
+      }
+    });
+  }
+  for (ColumnSummary& s : summaries) s.missing = rows - s.numbers - s.texts;
+
+  // The categories, for the columns that have texts.
+  std::vector<std::unordered_set<std::string>> distinct(columns);
+  bool any = false;
+  for (const ColumnSummary& s : summaries) any = any || s.IsCategory();
+  if (!any) return true;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (control != nullptr && r % 256 == 0) {
+      if (control->Check()) return false;
+      control->SetProgress(0.5 + static_cast<double>(r) / static_cast<double>(rows) * 0.5);
+    }
+    table.cells.ForEachCell(r, [&](std::size_t c, std::string_view text) {
+      if (c >= columns || !summaries[c].IsCategory()) return;
+      const std::string_view trimmed = TrimCellBlanks(text);
+      if (IsMissingMarker(trimmed)) return;
+      distinct[c].insert(WrittenText(trimmed));
+    });
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (!summaries[c].IsCategory()) continue;
+    summaries[c].categories.assign(distinct[c].begin(), distinct[c].end());
+    // UTF-8 in byte order is code point order.
+    std::sort(summaries[c].categories.begin(), summaries[c].categories.end());
+  }
+  return true;
+}
+
+ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>& summaries,
+                      const ImportChoices& choices) {
+  ImportPlan plan;
+  plan.rows = table.cells.RowCount();
+  const std::size_t columns = table.names.size();
+  if (columns == 0) {
+    plan.error = "取り込む列がありません。";
+    return plan;
+  }
+  if (plan.rows == 0) {
+    plan.error = "データの行がありません。";
+    return plan;
+  }
+  bool replacedMarks = false;
+  bool lineEnds = false;
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::string& source = table.names[c];
+    if (source.find_first_of(",\"") != std::string::npos) replacedMarks = true;
+    if (source.find_first_of("\r\n\t") != std::string::npos) lineEnds = true;
+    std::string name = WrittenText(source);
+    if (name.empty()) name = "列" + std::to_string(c + 1);
+    plan.columns.push_back({name, c, false, {}, false});
+    const auto chosen = choices.indicators.find(c);
+    if (chosen == choices.indicators.end()) continue;
+    std::vector<std::string> categories =
+        summaries[c].IsCategory() ? summaries[c].categories : NumericCategories(table, c);
+    std::string reference = chosen->second;
+    if (reference.empty() && !categories.empty()) reference = categories.front();
+    if (!categories.empty() && std::find(categories.begin(), categories.end(), reference) == categories.end()) {
+      plan.error = "列" + Quoted(name) + "にカテゴリー" + Quoted(reference) + "はありません。";
+      return plan;
+    }
+    if (categories.size() < 2) {
+      plan.notes.push_back("列" + Quoted(name) + "にはカテゴリーが 2 つ以上ないため、指示変数を作りません。");
+    }
+    for (const std::string& category : categories) {
+      if (category == reference) continue;
+      plan.columns.push_back({name + "=" + category, c, true, category, !summaries[c].IsCategory()});
+    }
+    plan.categories[c] = std::move(categories);
+  }
+  if (plan.columns.size() > kMaxTableColumns) {
+    plan.error =
+        "変数が多すぎます (" + std::to_string(plan.columns.size()) + " 個)。データファイルの変数は 32,766 個までです。";
+    return plan;
+  }
+
+  // Repeated names get _2, _3, ...; a name so made is never one already used.
+  std::unordered_set<std::string> used;
+  for (const ImportColumn& column : plan.columns) used.insert(column.name);
+  std::unordered_set<std::string> taken;
+  bool renamed = false;
+  for (ImportColumn& column : plan.columns) {
+    if (taken.insert(column.name).second) continue;
+    for (std::size_t k = 2;; ++k) {
+      const std::string candidate = column.name + "_" + std::to_string(k);
+      if (used.count(candidate) == 0 && taken.count(candidate) == 0) {
+        column.name = candidate;
+        taken.insert(candidate);
+        break;
+      }
+    }
+    renamed = true;
+  }
+
+  std::vector<std::string> outside;
+  for (const ImportColumn& column : plan.columns) {
+    if (utf8::Utf16Length(column.name) > kMaxLineLength) {
+      plan.error = "列" + std::to_string(column.source + 1) + "の名前が長すぎます。名前は 32,766 文字までです。";
+      return plan;
+    }
+    if (!FitsCp932(column.name) && outside.size() < 3) outside.push_back(column.name);
+  }
+  bool textsOutside = false;
+  for (std::size_t c = 0; c < columns; ++c) {
+    for (const std::string& category : summaries[c].categories) {
+      if (!FitsCp932(category)) textsOutside = true;
+    }
+  }
+  bool textMarks = false;
+  for (std::size_t c = 0; c < columns && !textMarks; ++c) {
+    for (const std::string& category : summaries[c].categories) {
+      if (category.find(kFullWidthComma) != std::string::npos || category.find(kFullWidthQuote) != std::string::npos) {
+        textMarks = true;
+        break;
+      }
+    }
+  }
+  if (replacedMarks || textMarks) {
+    plan.notes.push_back(
+        "名前とテキストのカンマ (,) は全角の「，」、ダブルクォート (\") は全角の「＂」にして書き出します。");
+  }
+  if (lineEnds) plan.notes.push_back("名前の中の改行とタブは空白にして書き出します。");
+  if (renamed) plan.notes.push_back("同じ名前の列には _2, _3, … を付けました。");
+  plan.utf8 = !outside.empty() || textsOutside;
+  if (plan.utf8) {
+    std::string which;
+    for (const std::string& name : outside) which += Quoted(name);
+    plan.notes.push_back((which.empty() ? std::string("テキスト") : "名前 " + which) +
+                         "にコードページ 932 (シフトJIS) にない文字があるため、データファイルを UTF-8 (BOM 付き) "
+                         "で書き出します。レポート (シフトJIS) ではその文字は「?」になります。");
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (summaries[c].percent) {
+      const auto column = std::find_if(plan.columns.begin(), plan.columns.end(),
+                                       [&](const ImportColumn& k) { return k.source == c && !k.indicator; });
+      plan.notes.push_back("列" + Quoted(column->name) +
+                           "の % の付いた数値は 100 分の 1 にして読みます (12% は 0.12)。");
+    }
+  }
+  if (table.format.decimalComma) {
+    plan.notes.push_back("セミコロン区切りのため、数値のカンマ (,) は小数点として読みます (1,5 は 1.5)。");
+  }
+  return plan;
+}
+
+std::optional<std::size_t> FindColumn(const NamedTable& table, const ImportPlan& plan, const std::string& name) {
+  for (const ImportColumn& column : plan.columns) {
+    if (!column.indicator && column.name == name) return column.source;
+  }
+  for (std::size_t c = 0; c < table.names.size(); ++c) {
+    if (table.names[c] == name || WrittenText(table.names[c]) == name) return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace mra

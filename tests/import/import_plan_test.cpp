@@ -1,0 +1,201 @@
+#include "import/import_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/data_file_writer.h"
+#include "input/loader.h"
+#include "platform/codepage.h"
+#include "support/recorders.h"
+#include "support/temp_dir.h"
+
+namespace mra {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+NamedTable Read(std::string_view csv) {
+  TableReadResult r = ReadTableBytes(csv, "t.csv", {});
+  EXPECT_TRUE(r.table.has_value()) << r.error;
+  return r.table ? std::move(*r.table) : NamedTable{};
+}
+
+std::vector<ColumnSummary> Summaries(const NamedTable& t) {
+  std::vector<ColumnSummary> s;
+  EXPECT_TRUE(SummarizeColumns(t, s));
+  return s;
+}
+
+// The data file's lines, decoded, without their CR LF.
+Lines FileLines(const NamedTable& t, const ImportPlan& plan, bool* utf8 = nullptr) {
+  std::string bytes, error;
+  EXPECT_TRUE(FormatDataFile(t, plan, "表", bytes, error)) << error;
+  const bool bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (utf8 != nullptr) *utf8 = bom;
+  const std::string text = bom ? bytes.substr(3) : platform::Cp932ToUtf8(bytes);
+  Lines lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = text.find("\r\n", pos);
+    EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+TEST(SummarizeColumns, CountsNumbersTextsAndMissingPerColumn) {
+  const NamedTable t = Read("a,b,c\n1,x,\nNA,2,#DIV/0!\n3,y,4\n");
+  const std::vector<ColumnSummary> s = Summaries(t);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ((std::vector<std::size_t>{s[0].numbers, s[0].texts, s[0].missing}), (std::vector<std::size_t>{2, 0, 1}));
+  EXPECT_EQ((std::vector<std::size_t>{s[1].numbers, s[1].texts, s[1].missing}), (std::vector<std::size_t>{1, 2, 0}));
+  EXPECT_EQ((std::vector<std::size_t>{s[2].numbers, s[2].texts, s[2].missing}), (std::vector<std::size_t>{1, 0, 2}));
+  EXPECT_FALSE(s[0].IsCategory());
+  EXPECT_TRUE(s[1].IsCategory());
+  // A number in a category column is one of its categories.
+  EXPECT_EQ(s[1].categories, (std::vector<std::string>{"2", "x", "y"}));
+}
+
+TEST(PlanImport, NamesEmptyRepeatedAndWithCommas) {
+  const NamedTable t = Read("\"売上,千円\",,x,x,x_2,\" \"\n1,2,3,4,5,6\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  ASSERT_TRUE(plan.error.empty()) << plan.error;
+  std::vector<std::string> names;
+  for (const ImportColumn& c : plan.columns) names.push_back(c.name);
+  // The second x would be x_2, which the table has: it becomes x_3.
+  EXPECT_EQ(names, (std::vector<std::string>{"売上，千円", "列2", "x", "x_3", "x_2", "列6"}));
+  bool toldComma = false, toldRepeat = false;
+  for (const std::string& note : plan.notes) {
+    toldComma = toldComma || note.find("「，」") != std::string::npos;
+    toldRepeat = toldRepeat || note.find("_2") != std::string::npos;
+  }
+  EXPECT_TRUE(toldComma);
+  EXPECT_TRUE(toldRepeat);
+}
+
+TEST(FormatDataFile, WritesTheProgramsOwnLayout) {
+  const NamedTable t = Read("店舗,売上,率\n新宿店,\"1,234\",12%\n\"渋谷,南口\",NA,△5\n池袋店,－,\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  bool utf8 = true;
+  EXPECT_EQ(FileLines(t, plan, &utf8),
+            (Lines{"表,3", "店舗", "売上", "率", "データ数,3", "新宿店,1234,0.12", "渋谷，南口,,-5", "池袋店,,"}));
+  EXPECT_FALSE(utf8) << "every character fits code page 932";
+}
+
+TEST(FormatDataFile, CharactersOutsideCodePage932MakeItUtf8WithABom) {
+  const NamedTable t = Read("이름,값\n가,1\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  EXPECT_TRUE(plan.utf8);
+  bool told = false;
+  for (const std::string& note : plan.notes) told = told || note.find("UTF-8") != std::string::npos;
+  EXPECT_TRUE(told);
+  bool utf8 = false;
+  EXPECT_EQ(FileLines(t, plan, &utf8), (Lines{"表,2", "이름", "값", "データ数,1", "가,1"}));
+  EXPECT_TRUE(utf8);
+}
+
+TEST(FormatDataFile, QuotesAndLineEndsInTextsCannotBreakTheRow) {
+  const NamedTable t = Read("a,b\n\"x\"\"y\",1\n\"two\nlines\",2\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  EXPECT_EQ(FileLines(t, plan), (Lines{"表,2", "a", "b", "データ数,2", "x＂y,1", "two lines,2"}));
+}
+
+TEST(Indicators, OnePerCategoryButTheFirstMissingStaysMissing) {
+  const NamedTable t = Read("y,曜日\n1,火\n2,月\n3,\n4,水\n5,火\n");
+  const std::vector<ColumnSummary> s = Summaries(t);
+  ImportChoices choices;
+  choices.indicators[1] = "";
+  const ImportPlan plan = PlanImport(t, s, choices);
+  ASSERT_TRUE(plan.error.empty()) << plan.error;
+  // Code point order: 水 (U+6C34) < 火 (U+706B) < 月 (U+6708)? No: 月 U+6708 < 水 U+6C34 < 火 U+706B.
+  EXPECT_EQ(plan.categories.at(1), (std::vector<std::string>{"月", "水", "火"}));
+  EXPECT_EQ(FileLines(t, plan), (Lines{"表,4", "y", "曜日", "曜日=水", "曜日=火", "データ数,5", "1,火,0,1", "2,月,0,0",
+                                       "3,,,", "4,水,1,0", "5,火,0,1"}));
+}
+
+TEST(Indicators, AChosenReferenceCategory) {
+  const NamedTable t = Read("y,g\n1,a\n2,b\n3,c\n");
+  ImportChoices choices;
+  choices.indicators[1] = "b";
+  const ImportPlan plan = PlanImport(t, Summaries(t), choices);
+  EXPECT_EQ(FileLines(t, plan), (Lines{"表,4", "y", "g", "g=a", "g=c", "データ数,3", "1,a,1,0", "2,b,0,0", "3,c,0,1"}));
+  choices.indicators[1] = "z";
+  EXPECT_FALSE(PlanImport(t, Summaries(t), choices).error.empty());
+}
+
+TEST(Indicators, ANumericColumnsDistinctValuesInNumericOrder) {
+  const NamedTable t = Read("y,月\n1,10\n2,9\n3,9.0\n4,\n");
+  ImportChoices choices;
+  choices.indicators[1] = "";
+  const ImportPlan plan = PlanImport(t, Summaries(t), choices);
+  EXPECT_EQ(plan.categories.at(1), (std::vector<std::string>{"9", "10"}));
+  EXPECT_EQ(FileLines(t, plan), (Lines{"表,3", "y", "月", "月=10", "データ数,4", "1,10,1", "2,9,0", "3,9.0,0", "4,,"}));
+}
+
+TEST(Indicators, TheirNamesNeverRepeatAColumnsName) {
+  const NamedTable t = Read("g=b,g\n1,a\n2,b\n");
+  ImportChoices choices;
+  choices.indicators[1] = "";
+  const ImportPlan plan = PlanImport(t, Summaries(t), choices);
+  ASSERT_EQ(plan.columns.size(), 3u);
+  EXPECT_EQ(plan.columns[2].name, "g=b_2");
+}
+
+TEST(FindColumn, ByDataFileNameOrHeaderText) {
+  const NamedTable t = Read("\"a,b\",c,c\n1,2,3\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  EXPECT_EQ(FindColumn(t, plan, "a，b"), 0u);
+  EXPECT_EQ(FindColumn(t, plan, "a,b"), 0u);
+  EXPECT_EQ(FindColumn(t, plan, "c_2"), 2u);
+  EXPECT_FALSE(FindColumn(t, plan, "d").has_value());
+}
+
+TEST(ProposedDataFilePath, BesideTheSourceWithMraCsv) {
+  EXPECT_EQ(ProposedDataFilePath("/d/売上.xlsx"), "/d/売上_mra.csv");
+  EXPECT_EQ(ProposedDataFilePath("C:\\d\\a.b\\表"), "C:\\d\\a.b\\表_mra.csv");
+  EXPECT_EQ(TitleOfPath("/d/売上.xlsx"), "売上");
+}
+
+// A data file of the program's own layout, made into a table (its names as
+// the header row, its rows as rows) and imported, gives back its content.
+TEST(RoundTrip, ADataFileOfTheProgramsLayoutComesBack) {
+  const std::string sample = testing::ReadBytes(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv");
+  testing::TempDir dir;
+  const std::string original = dir.Write("sample.csv", sample);
+  testing::RecordingTable want;
+  testing::RecordingMessages messages;
+  DataSet wantData;
+  ASSERT_TRUE(LoadDataFile(original, want, wantData, messages));
+
+  std::string csv;
+  for (std::size_t k = 1; k < want.columns.size(); ++k) csv += (k > 1 ? "," : "") + want.columns[k];
+  csv += "\n";
+  for (const auto& row : want.rows) {
+    for (std::size_t k = 1; k < row.size(); ++k) csv += (k > 1 ? "," : "") + row[k];
+    csv += "\n";
+  }
+  const TableReadResult read = ReadTableBytes(platform::Utf8ToCp932(csv), "table.csv", {});
+  ASSERT_TRUE(read.table.has_value()) << read.error;
+  const ImportPlan plan = PlanImport(*read.table, Summaries(*read.table), {});
+  std::string error;
+  const std::string imported = dir.File("imported.csv");
+  ASSERT_TRUE(WriteDataFile(*read.table, plan, "店舗データ", imported, error)) << error;
+
+  testing::RecordingTable got;
+  DataSet gotData;
+  ASSERT_TRUE(LoadDataFile(imported, got, gotData, messages));
+  EXPECT_EQ(got.columns, want.columns);
+  EXPECT_EQ(got.rows, want.rows);
+  EXPECT_EQ(gotData.m_varNames, wantData.m_varNames);
+  EXPECT_EQ(gotData.m_sampleCount, wantData.m_sampleCount);
+  EXPECT_TRUE(messages.messages.empty());
+  // The sample's own bytes: same layout, head and count lines included.
+  EXPECT_EQ(testing::ReadBytes(imported), sample);
+}
+
+}  // namespace
+}  // namespace mra
