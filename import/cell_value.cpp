@@ -1,5 +1,6 @@
 #include "import/cell_value.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/utf8.h"
@@ -232,10 +233,7 @@ std::string_view TrimCellBlanks(std::string_view text) {
 
 bool IsMissingMarker(std::string_view trimmed) {
   if (trimmed.empty()) return true;
-  for (std::string_view m : kMissingMarkers) {
-    if (trimmed == m) return true;
-  }
-  return false;
+  return std::ranges::any_of(kMissingMarkers, [&](std::string_view m) { return trimmed == m; });
 }
 
 CellValue ClassifyCell(std::string_view text, bool decimalComma) {

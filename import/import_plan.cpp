@@ -156,7 +156,10 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
     }
     for (const std::string& category : categories) {
       if (category == reference) continue;
-      plan.columns.push_back({name + "=" + category, c, true, category, !summaries[c].IsCategory()});
+      std::string indicatorName = name;
+      indicatorName += '=';
+      indicatorName += category;
+      plan.columns.push_back({std::move(indicatorName), c, true, category, !summaries[c].IsCategory()});
     }
     plan.categories[c] = std::move(categories);
   }
@@ -175,7 +178,7 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
     if (taken.insert(column.name).second) continue;
     for (std::size_t k = 2;; ++k) {
       const std::string candidate = column.name + "_" + std::to_string(k);
-      if (used.count(candidate) == 0 && taken.count(candidate) == 0) {
+      if (!used.contains(candidate) && !taken.contains(candidate)) {
         column.name = candidate;
         taken.insert(candidate);
         break;
@@ -208,11 +211,11 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
     }
   }
   if (replacedMarks || textMarks) {
-    plan.notes.push_back(
+    plan.notes.emplace_back(
         "名前とテキストのカンマ (,) は全角の「，」、ダブルクォート (\") は全角の「＂」にして書き出します。");
   }
-  if (lineEnds) plan.notes.push_back("名前の中の改行とタブは空白にして書き出します。");
-  if (renamed) plan.notes.push_back("同じ名前の列には _2, _3, … を付けました。");
+  if (lineEnds) plan.notes.emplace_back("名前の中の改行とタブは空白にして書き出します。");
+  if (renamed) plan.notes.emplace_back("同じ名前の列には _2, _3, … を付けました。");
   plan.utf8 = !outside.empty() || textsOutside;
   if (plan.utf8) {
     std::string which;
@@ -230,7 +233,7 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
     }
   }
   if (table.format.decimalComma) {
-    plan.notes.push_back("セミコロン区切りのため、数値のカンマ (,) は小数点として読みます (1,5 は 1.5)。");
+    plan.notes.emplace_back("セミコロン区切りのため、数値のカンマ (,) は小数点として読みます (1,5 は 1.5)。");
   }
   return plan;
 }

@@ -22,7 +22,7 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 # Only files the build compiles: the Windows-only ones are not in the
 # compile commands of a Linux build.
 mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- \
-  'platform/*.cpp' 'input/*.cpp' 'report/*.cpp' 'engine/*.cpp' 'analysis/*.cpp' 'cli/*.cpp' 'app/*.cpp' |
+  'platform/*.cpp' 'input/*.cpp' 'import/*.cpp' 'report/*.cpp' 'engine/*.cpp' 'analysis/*.cpp' 'cli/*.cpp' 'app/*.cpp' |
   while read -r f; do grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done || true)
 echo "lint: clang-tidy on ${#changed[@]} file(s) changed since $base"
 if [ ${#changed[@]} -gt 0 ]; then

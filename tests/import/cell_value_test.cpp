@@ -1,8 +1,8 @@
 #include "import/cell_value.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace mra {
 namespace {

@@ -1,9 +1,9 @@
 #include "import/import_plan.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "import/data_file_writer.h"
 #include "input/loader.h"

@@ -1,9 +1,9 @@
 #include "import/table_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "import/xlsx_table.h"
 #include "platform/codepage.h"
