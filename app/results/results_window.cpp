@@ -215,13 +215,14 @@ QWidget* ResultsWindow::BuildOverviewTab() {
   modelRow->addWidget(copyModel);
   modelPart->addLayout(modelRow);
   modelTable_ = AddTable("tableModel");
-  // As wide as its cells; scrolls only when the splitter makes it low.
+  // As wide as its cells, a width FitModelTable sets once per run; scrolls
+  // only when the splitter makes it low.
   modelTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  modelTable_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   modelTable_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   modelTable_->horizontalHeader()->setStretchLastSection(true);
-  modelPart->addWidget(modelTable_);
-  modelPart->addStretch(1);
+  // Its rows first, up to its full height; the room left stays below it.
+  modelPart->addWidget(modelTable_, 1);
+  modelPart->addStretch();
   connect(copyModel, &QPushButton::clicked, this, [this] { CopyTable(*modelTable_, false); });
   top->addLayout(modelPart, 0);
 
@@ -332,11 +333,21 @@ QWidget* ResultsWindow::BuildPlotsTab() {
   return page;
 }
 
-void ResultsWindow::FitModelTableHeight() {
+void ResultsWindow::FitModelTable() {
   if (modelTable_->model() == nullptr) return;
+  // The width comes from the columns alone, with room for the vertical
+  // scroll bar whether it shows or not. A width taken from the view's own
+  // size hint would grow without end: that hint counts a showing scroll bar
+  // twice, and the stretched last column then fills what it was given.
+  int columns = 0;
+  for (int column = 0; column < modelTable_->model()->columnCount(); ++column) {
+    columns += modelTable_->columnWidth(column);
+  }
+  const int frame = 2 * modelTable_->frameWidth();
+  const int scrollBar = modelTable_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, modelTable_);
+  modelTable_->setFixedWidth(columns + frame + scrollBar);
   const int height = modelTable_->horizontalHeader()->sizeHint().height() +
-                     modelTable_->verticalHeader()->defaultSectionSize() * modelTable_->model()->rowCount() +
-                     2 * modelTable_->frameWidth();
+                     modelTable_->verticalHeader()->defaultSectionSize() * modelTable_->model()->rowCount() + frame;
   modelTable_->setMaximumHeight(height);
 }
 
@@ -354,7 +365,7 @@ void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const 
   Attach(coefficientTable_, coefficients);
   Attach(pivotTable_, pivots);
   Attach(sampleTable_, samples);
-  FitModelTableHeight();
+  FitModelTable();
   const bool anyPivot = !summary_->pivotWarnings.empty();
   pivotTable_->setVisible(anyPivot);
   pivotNone_->setVisible(!anyPivot);
@@ -429,7 +440,10 @@ void ResultsWindow::ArrangeOverview() {
                         coefficientTable_->horizontalScrollBar()->sizeHint().height() +
                         2 * coefficientTable_->frameWidth();
   const int coefficientsNeed = bottom->height() - coefficientTable_->height() + tableNeed;
-  const int wanted = overviewSplitter_->widget(0)->sizeHint().height();
+  // The figures table's own hint is no measure of its rows: its full height
+  // is the one FitModelTable allows.
+  const int wanted = overviewSplitter_->widget(0)->sizeHint().height() - modelTable_->sizeHint().height() +
+                     modelTable_->maximumHeight();
   const int top = std::min(wanted, std::max(total / 2, total - coefficientsNeed));
   overviewSplitter_->setSizes({top, std::max(0, total - top)});
 }
@@ -438,7 +452,7 @@ void ResultsWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange && summary_) {
     for (QTableView* table : {modelTable_, coefficientTable_, pivotTable_, sampleTable_}) FitColumns(*table);
-    FitModelTableHeight();
+    FitModelTable();
   }
 }
 

@@ -44,7 +44,8 @@ class ResultsWindow final : public QWidget {
   QWidget* BuildSamplesTab();
   QWidget* BuildPlotsTab();
   QTableView* AddTable(const char* name);
-  void FitModelTableHeight();
+  // Sizes the figures table from its columns and rows, once per run or font.
+  void FitModelTable();
   void ArrangeOverview();
   void SavePlot(ScatterPlot& plot, const char* fileName);
   QString SampleName(int sample) const;

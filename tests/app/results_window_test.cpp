@@ -2,14 +2,17 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemModel>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -364,6 +367,49 @@ TEST_F(ResultsWindowTest, AFailedSaveSaysSo) {
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
   EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
 }
+
+// Two layout passes, each with the events they post, and the window's size
+// hint after each: a hint that feeds on the size it was given grows forever
+// on a real screen.
+std::pair<QSize, QSize> HintsAfterTwoPasses(QWidget& window) {
+  std::pair<QSize, QSize> hints;
+  for (QSize* hint : {&hints.first, &hints.second}) {
+    window.layout()->activate();
+    QApplication::processEvents();
+    window.adjustSize();
+    QApplication::processEvents();
+    *hint = window.sizeHint();
+  }
+  return hints;
+}
+
+struct WindowHeight {
+  const char* name;
+  int twentieths;  // of the height the window opens with
+};
+
+class ResultsWindowSize : public ResultsWindowTest, public ::testing::WithParamInterface<WindowHeight> {};
+
+// At its own height and made so low that the figures table scrolls: the size
+// hint stays put, and the figures table still shows its columns whole beside
+// its scroll bar.
+TEST_P(ResultsWindowSize, HintIsStableAndTheFiguresTableShowsEveryColumn) {
+  const QSize opened = window_.size();
+  window_.resize(opened.width(), opened.height() * GetParam().twentieths / 20);
+  QApplication::processEvents();
+  QTableView* figures = Find<QTableView>(window_, "tableModel");
+  const int widthBefore = figures->width();
+  const auto [first, second] = HintsAfterTwoPasses(window_);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(figures->width(), widthBefore);
+  // Columns wider than the view would hide their ends behind a scroll bar.
+  EXPECT_LE(figures->horizontalHeader()->length(), figures->viewport()->width());
+  EXPECT_LE(window_.width(), opened.width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ResultsWindowSize,
+                         ::testing::Values(WindowHeight{"AsOpened", 20}, WindowHeight{"FiguresScroll", 6}),
+                         [](const ::testing::TestParamInfo<WindowHeight>& heights) { return heights.param.name; });
 
 TEST_F(ResultsWindowTest, EscapeAndTheCloseButtonCloseIt) {
   QTest::keyClick(&window_, Qt::Key_Escape);
