@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include <QAction>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFrame>
@@ -99,11 +100,32 @@ FormExecuteMRA1::FormExecuteMRA1(DataSet& dataSet, MessageSink& messages, FileDi
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
+  AddTickAllCommands();
   combo1_->setCurrentIndex(count > 0 ? 0 : -1);
   combo2_->setCurrentIndex(-1);
   ClearRoles();
   // The focus starts in Combo1.
   combo1_->setFocus(Qt::TabFocusReason);
+}
+
+void FormExecuteMRA1::AddTickAllCommands() {
+  // With hundreds of variables one tick at a time is too slow. The list's
+  // context menu and two keys tick or untick every entry; the roles still
+  // come from the ticks when OK is pressed.
+  auto tickAll = [this](Qt::CheckState state) {
+    for (int i = 0; i < list1_->count(); ++i) list1_->item(i)->setCheckState(state);
+  };
+  auto* all = new QAction(QStringLiteral("すべて選択"), list1_);
+  all->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  all->setShortcutContext(Qt::WidgetShortcut);
+  connect(all, &QAction::triggered, this, [tickAll] { tickAll(Qt::Checked); });
+  auto* none = new QAction(QStringLiteral("すべて解除"), list1_);
+  none->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  none->setShortcutContext(Qt::WidgetShortcut);
+  connect(none, &QAction::triggered, this, [tickAll] { tickAll(Qt::Unchecked); });
+  list1_->addAction(all);
+  list1_->addAction(none);
+  list1_->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 bool FormExecuteMRA1::event(QEvent* event) {
@@ -182,7 +204,11 @@ RunResult FormExecuteMRA1::RunOffThread(const std::string& path) {
 
   QProgressDialog progress(QStringLiteral("分析しています…"), QStringLiteral("キャンセル"), 0, kProgressSteps, this);
   progress.setObjectName(QStringLiteral("RunProgress"));
-  progress.setWindowTitle(windowTitle());
+  // Short enough for the narrow window's title bar; the window is also made
+  // wide enough for it.
+  progress.setWindowTitle(QString::fromUtf8(kRunProgressTitle));
+  progress.setMinimumWidth(
+      std::max(progress.sizeHint().width(), 3 * progress.fontMetrics().horizontalAdvance(progress.windowTitle())));
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(kProgressDelay);
   // The window stays until the run has stopped, which may take a moment
@@ -217,6 +243,9 @@ RunResult FormExecuteMRA1::RunOffThread(const std::string& path) {
   worker.join();
   ticker.stop();
   running_ = false;
+  // Stops the timer that shows the window after its delay as well: hidden
+  // only, it would still open over the run's messages once its time came.
+  progress.reset();
   progress.hide();
   collected.ShowOn(messages_);
   return result;

@@ -24,6 +24,9 @@ namespace mra {
 class FileDialogs;
 class MessageSink;
 
+// The title of the window that shows a run's progress.
+inline constexpr char kRunProgressTitle[] = "分析の実行";
+
 class FormExecuteMRA1 final : public QDialog {
   Q_OBJECT
 
@@ -59,6 +62,7 @@ class FormExecuteMRA1 final : public QDialog {
   // painted; a run that takes more than a moment shows a modal progress
   // window with a キャンセル button. The run's messages are shown here, after it.
   RunResult RunOffThread(const std::string& path);
+  void AddTickAllCommands();
   void ClearRoles();
   void Warn(const char* text);
 

@@ -150,7 +150,9 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   try {
     PrepareRun(data, workspace, control, options);
   } catch (const RunCancelled&) {
-    messages.ShowMessage(kRunCancelledText, kWarningTitle, MessageIcon::Information);
+    // A run that ended without its report warns as every other one does; an
+    // information icon is for work that was done.
+    messages.ShowMessage(kRunCancelledText, kWarningTitle, MessageIcon::Exclamation);
     return result;
   } catch (...) {
     warn(CurrentFailure().text);
@@ -190,7 +192,7 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
     const bool inPlace = report.WrittenInPlace();
     report.Abandon();
     messages.ShowMessage(inPlace ? kRunCancelledInPlaceText : kRunCancelledText, kWarningTitle,
-                         MessageIcon::Information);
+                         MessageIcon::Exclamation);
     return result;
   } catch (...) {
     const Failure failure = CurrentFailure();

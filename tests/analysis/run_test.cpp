@@ -849,6 +849,8 @@ TEST_P(RunStopTest, LeavesThePreviousReportAndSaysSo) {
   EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text, kRunCancelledText);
+  EXPECT_EQ(messages.messages[0].title, kWarningTitle);
+  EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
   EXPECT_EQ(during, GetParam().permille > 500 ? "temporary" : "none") << "the stop came at another point";
 }
 

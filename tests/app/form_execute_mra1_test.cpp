@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -404,7 +406,8 @@ TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeep
     }
   });
   bool temporary = false;
-  QString label, button;
+  bool titleFits = false;
+  QString label, button, title;
   testing::ModalWatcher watcher(
       [&](QWidget* modal) {
         auto* progress = qobject_cast<QProgressDialog*>(modal);
@@ -412,6 +415,8 @@ TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeep
         EXPECT_EQ(progress->parentWidget(), &Dialog());
         temporary = std::filesystem::exists(report + ".mra-tmp");
         label = progress->findChild<QLabel*>()->text();
+        title = progress->windowTitle();
+        titleFits = progress->width() >= 2 * progress->fontMetrics().horizontalAdvance(title);
         auto* cancel = progress->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
         button = cancel->text();
@@ -423,6 +428,8 @@ TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeep
   EXPECT_TRUE(watcher.Seen());
   EXPECT_TRUE(temporary) << "the run was held before its report was opened";
   EXPECT_EQ(label, QStringLiteral("分析しています…"));
+  EXPECT_EQ(title, QStringLiteral("分析の実行"));
+  EXPECT_TRUE(titleFits) << "the title bar would cut the title short";
   EXPECT_EQ(button, QStringLiteral("キャンセル"));
   EXPECT_EQ(testing::ReadBytes(report), "previous report\r\n");
   EXPECT_FALSE(std::filesystem::exists(report + ".mra-tmp"));
@@ -453,6 +460,93 @@ TEST_F(FormExecuteMRA1Test, WhileARunWorksTheDialogStaysOpen) {
   EXPECT_FALSE(closedEarly);
   EXPECT_EQ(Dialog().m_outcome, RunOutcome::Complete);
   EXPECT_FALSE(Dialog().isVisible());
+}
+
+// A message box runs its own event loop, as long as the user takes to read
+// it: the progress window of the run that just ended must not open over it.
+class ReadingMessages final : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
+    texts.push_back(text);
+    QTest::qWait(1500);  // three times the progress window's delay
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QProgressDialog*>(top) != nullptr && top->isVisible()) progressShown = true;
+    }
+  }
+  std::vector<std::string> texts;
+  bool progressShown = false;
+};
+
+struct QuickEnd {
+  const char* name;
+  bool changeData;  // else the report's folder does not exist
+};
+
+class QuickRunEnd : public FormExecuteMRA1Test, public ::testing::WithParamInterface<QuickEnd> {};
+
+TEST_P(QuickRunEnd, ShowsItsMessageWithoutTheProgressWindow) {
+  ReadingMessages reading;
+  FormExecuteMRA1 dialog(data_, reading, recorded_.fileDialogs);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  testing::ClickCheckBox(*Find<QListWidget>(dialog, "List1"), 1);
+  const std::string report = GetParam().changeData ? dir_.File("report.csv") : dir_.File("missing/report.csv");
+  if (GetParam().changeData) dir_.Write("abc.csv", testing::ReadBytes(dataPath_) + "7,7,7\r\n");
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
+  QTest::mouseClick(Find<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
+  ASSERT_EQ(reading.texts.size(), 1u);
+  EXPECT_FALSE(reading.progressShown);
+  QTest::qWait(700);  // nor afterwards
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<QProgressDialog*>(top) != nullptr && top->isVisible());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, QuickRunEnd,
+                         ::testing::Values(QuickEnd{"data_file_changed", true},
+                                           QuickEnd{"report_folder_missing", false}),
+                         [](const ::testing::TestParamInfo<QuickEnd>& run) { return run.param.name; });
+
+struct ListKeys {
+  const char* name;
+  Qt::KeyboardModifiers modifiers;
+  Qt::CheckState expected;
+};
+
+class ExplanatoryListKeys : public FormExecuteMRA1Test, public ::testing::WithParamInterface<ListKeys> {};
+
+// Ctrl+A ticks every explanatory variable, Ctrl+Shift+A unticks them all,
+// and the roles still come from the ticks when OK is pressed.
+TEST_P(ExplanatoryListKeys, TickOrUntickEveryEntry) {
+  Check(0);  // a mixed start
+  List1().setFocus();
+  QTest::keyClick(&List1(), Qt::Key_A, GetParam().modifiers);
+  for (int i = 0; i < List1().count(); ++i) EXPECT_EQ(List1().item(i)->checkState(), GetParam().expected) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ExplanatoryListKeys,
+                         ::testing::Values(ListKeys{"ctrl_a_ticks_all", Qt::ControlModifier, Qt::Checked},
+                                           ListKeys{"ctrl_shift_a_unticks_all", Qt::ControlModifier | Qt::ShiftModifier,
+                                                    Qt::Unchecked}),
+                         [](const ::testing::TestParamInfo<ListKeys>& keys) { return keys.param.name; });
+
+TEST_F(FormExecuteMRA1Test, TheListsContextMenuTicksAndUnticksAllWithoutMovingAnything) {
+  const QRect placed = List1().geometry();
+  const QList<QAction*> actions = List1().actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_EQ(actions[0]->text(), QStringLiteral("すべて選択"));
+  EXPECT_EQ(actions[1]->text(), QStringLiteral("すべて解除"));
+  EXPECT_EQ(List1().contextMenuPolicy(), Qt::ActionsContextMenu);
+  actions[0]->trigger();
+  for (int i = 0; i < List1().count(); ++i) EXPECT_EQ(List1().item(i)->checkState(), Qt::Checked);
+  // Every variable ticked, the dependent one too: OK refuses as it would
+  // after ticking them one by one.
+  PressOK();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"外的基準に選んだ変数が説明変数にも選ばれています。説明変数から外してください。"});
+  actions[1]->trigger();
+  for (int i = 0; i < List1().count(); ++i) EXPECT_EQ(List1().item(i)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(List1().geometry(), placed);
 }
 
 }  // namespace
