@@ -7,8 +7,19 @@
 
 namespace mra {
 
-AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const UiServices& services) {
+std::string DataFileNotReadText(const std::string& file) {
+  return "データファイル「" + file + "」を読み込めなかったため、分析できません。データファイルを開き直してください。";
+}
+
+AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const UiServices& services,
+                                         const std::string& unreadFile) {
   AnalysisCommandResult result;
+  // Said before the dialog: otherwise the user would choose every role and
+  // name a report only to be refused, or get a report of the previous file.
+  if (!unreadFile.empty()) {
+    services.messages.ShowMessage(DataFileNotReadText(unreadFile), kWarningTitle, MessageIcon::Exclamation);
+    return result;
+  }
   if (!data.m_dataLoaded) {
     return result;
   }

@@ -2,6 +2,7 @@
 // The analysis command of the main window.
 
 #include <optional>
+#include <string>
 
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
@@ -16,11 +17,18 @@ struct AnalysisCommandResult {
   std::optional<RunSummary> summary;  // the figures of a run that completed
 };
 
-// Does nothing until a data file has been accepted. Otherwise shows the
+// Refuses at once, before the dialog, when the last load did not read its
+// file to the end (`unreadFile` names that file; empty after a complete
+// load): the data the window still holds are not the file it names. Does
+// nothing while no data file has been accepted. Otherwise shows the
 // analysis dialog modally over `owner` and, when its run wrote a report
 // (complete or marked incomplete), hands the report to the opener. A run
 // that completed also gives its summary.
-AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const UiServices& services);
+AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const UiServices& services,
+                                         const std::string& unreadFile = {});
+
+// The refusal of a run after a load that failed or was stopped.
+std::string DataFileNotReadText(const std::string& file);
 
 // Tells where the report is, when no program opened it.
 void ShowReportNotOpened(MessageSink& messages, const std::string& report);

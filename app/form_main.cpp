@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
@@ -78,6 +79,7 @@ class LoadBuffer final : public DataTable {
 // One load: everything its thread writes, which the UI thread reads only
 // once the thread has ended.
 struct FormMain::LoadJob {
+  QString path;
   WorkControl control;
   LoadBuffer table;
   DataSet data;  // a copy of the window's, handed back at the end
@@ -131,6 +133,12 @@ FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent
     if (load_) status_->ShowProgress(load_->control.Permille());
   });
   connect(status_, &StatusPanels::cancelClicked, this, [this] {
+    if (load_) load_->control.Cancel();
+  });
+  // Esc stops a load as the status bar's キャンセル does (that button takes
+  // no focus, so the keyboard has no other way to it).
+  auto* stopLoad = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stopLoad, &QShortcut::activated, this, [this] {
     if (load_) load_->control.Cancel();
   });
 
@@ -227,6 +235,7 @@ void FormMain::OpenDataFile(const QString& path) {
   status_->SetText(path);
   load_ = std::make_unique<LoadJob>();
   LoadJob& job = *load_;
+  job.path = path;
   job.control.atCheck = loadCheckHook_;
   job.data = data_;
   // Queued before the load's end, so it always runs first.
@@ -255,6 +264,7 @@ void FormMain::FinishLoad() {
   job->worker.join();
   if (job->table.cleared) model_->TakeContents(job->table.cells);
   data_ = std::move(job->data);
+  unreadFile_ = job->loaded ? QString() : job->path;
   SetLoading(false);
   table_->scrollToTop();
   job->messages.ShowOn(services_.messages);
@@ -298,7 +308,7 @@ void FormMain::OpenDroppedFiles(const QStringList& paths) {
 
 void FormMain::OnAnalysisCommand() {
   if (load_) return;
-  AnalysisCommandResult result = RunAnalysisCommand(this, data_, services_);
+  AnalysisCommandResult result = RunAnalysisCommand(this, data_, services_, unreadFile_.toStdString());
   if (!result.ran) return;
   if (!result.summary) {
     // An incomplete run, or one without a report: the results shown before

@@ -87,6 +87,7 @@ class FormMain final : public QMainWindow {
   std::shared_ptr<const RunSummary> results_;
   ResultsWindow* resultsWindow_ = nullptr;  // made on first use
   std::unique_ptr<LoadJob> load_;           // the load that runs, if any
+  QString unreadFile_;                      // the file of the last load, when it failed or was stopped
   QTimer loadProgress_;                     // brings its progress into the status bar
   std::function<void(const WorkControl&)> loadCheckHook_;
 };

@@ -73,19 +73,50 @@ TEST_F(AnalysisCommandTest, BeforeAnyFileTheCommandDoesNothing) {
   EXPECT_TRUE(recorded_.opener.opened.empty());
 }
 
-TEST_F(AnalysisCommandTest, AfterALoadThatFailedPastTheHeadTheDialogListsTheNamesReadSoFar) {
-  Open(Write("short.csv", {"x,3", "a", "b", "c"}));  // ends before the sample-count line
+struct FailedLoad {
+  const char* name;
+  bool goodFileFirst;
+  std::vector<std::string_view> lines;
+};
+
+class AfterAFailedLoad : public AnalysisCommandTest, public ::testing::WithParamInterface<FailedLoad> {};
+
+// The window would otherwise analyse the previous file (head refused) or
+// the part read so far, while its status bar names the file that failed:
+// the command refuses before the dialog, naming that file, until a load
+// reads a file to its end.
+TEST_P(AfterAFailedLoad, TheCommandRefusesAtOnceUntilAFileIsRead) {
+  const std::string good = Write("good.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"});
+  if (GetParam().goodFileFirst) Open(good);
+  std::string text;
+  for (std::string_view line : GetParam().lines) text.append(line).append("\r\n");
+  const std::string failed = dir_.Write("failed.csv", text);
+  Open(failed);
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
-  ASSERT_TRUE(data_.m_dataLoaded);
-  QStringList listed;
-  EXPECT_TRUE(RunCommand([&](QWidget* dialog) {
-    auto* combo1 = Find<QComboBox>(*dialog, "Combo1");
-    for (int i = 0; i < combo1->count(); ++i) listed << combo1->itemText(i);
+  EXPECT_FALSE(RunCommand([](QWidget* dialog) {
     QTest::mouseClick(Find<QPushButton>(*dialog, "CancelButton"), Qt::LeftButton);
-  }));
-  EXPECT_EQ(listed, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  })) << "the dialog opened";
+  ASSERT_EQ(recorded_.messages.messages.size(), 2u);
+  const auto& refusal = recorded_.messages.messages[1];
+  EXPECT_EQ(refusal.text, "データファイル「" + failed +
+                              "」を読み込めなかったため、分析できません。データファイルを開き直してください。");
+  EXPECT_EQ(refusal.title, "警告");
+  EXPECT_EQ(refusal.icon, MessageIcon::Exclamation);
   EXPECT_TRUE(recorded_.opener.opened.empty());
+
+  Open(good);
+  EXPECT_TRUE(RunCommand(
+      [](QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(*dialog, "CancelButton"), Qt::LeftButton); }));
+  EXPECT_EQ(recorded_.messages.messages.size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Loads, AfterAFailedLoad,
+                         ::testing::Values(FailedLoad{"head_refused_after_a_good_file", true, {"3"}},
+                                           FailedLoad{
+                                               "ended_past_the_head_after_a_good_file", true, {"x,3", "a", "b", "c"}},
+                                           FailedLoad{"first_file_ended_past_the_head", false, {"x,3", "a", "b", "c"}},
+                                           FailedLoad{"first_file_head_refused", false, {"x,0"}}),
+                         [](const ::testing::TestParamInfo<FailedLoad>& load) { return load.param.name; });
 
 TEST_F(AnalysisCommandTest, CancellingTheDialogOpensNoReport) {
   Open(Write("d.csv", {"x,2", "a", "b", "n,3", "1,2", "2,5", "3,4"}));

@@ -686,5 +686,25 @@ TEST_F(FormMainTest, WhileAFileLoadsTheWindowWorksAndItsCancelIsAFailedLoad) {
   EXPECT_EQ(data_.m_dataFile, other);
 }
 
+// The status bar's キャンセル takes no focus: Esc is the keyboard's way to
+// stop a load, and the analysis command then refuses the half-read file.
+TEST_F(FormMainTest, EscStopsALoadAndTheAnalysisCommandThenRefuses) {
+  auto hold = std::make_shared<LoadHold>(3);
+  window_.SetLoadCheckHook([hold](const WorkControl& control) { (*hold)(control); });
+  const std::string wide = dir_.Write("wide.csv", WideFile());
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(wide));
+  Action("menuFileOpen").trigger();
+  while (!hold->Reached()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QTest::keyClick(&window_, Qt::Key_Escape);
+  window_.WaitForLoad();
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, kLoadCancelledText);
+  Action("menuToolMRA1").trigger();
+  ASSERT_EQ(recorded_.messages.messages.size(), 2u);
+  EXPECT_EQ(
+      recorded_.messages.messages[1].text,
+      "データファイル「" + wide + "」を読み込めなかったため、分析できません。データファイルを開き直してください。");
+}
+
 }  // namespace
 }  // namespace mra
