@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
-# build (then checks formatting and tidiness with scripts/lint.sh, installs
+# build (then checks formatting and tidiness with scripts/lint.sh, runs the
+# desktop program on a real screen with tests/desktop/screen-run.sh, installs
 # it into a temporary prefix, checks the desktop entry and builds the Debian
 # package) and once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # then each fuzz target for a short time (MRA_FUZZ_SECONDS, default 20; 0 skips
@@ -16,12 +17,16 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
 scripts/lint.sh
+# The desktop program on a real screen (Xvfb, openbox, xdotool).
+tests/desktop/screen-run.sh build
 
 # The installation: into a temporary prefix, with the desktop entry checked;
 # then the Debian package, built and listed.
 prefix=$(mktemp -d)
 cmake --install build --prefix "$prefix" >/dev/null
 desktop-file-validate "$prefix/usr/share/applications/mra.desktop"
+# The program is offered for CSV files only, not for every text file.
+grep -qx 'MimeType=text/csv;' "$prefix/usr/share/applications/mra.desktop"
 test -f "$prefix/opt/mra/sample.csv" && test -f "$prefix/usr/share/icons/hicolor/48x48/apps/mra.png"
 "$prefix/usr/bin/mra-cli" --version
 rm -rf "$prefix"

@@ -32,6 +32,9 @@ MRA_BUILD_PACKAGES=(
   # compares its scatter series with the results window's own plot.
   qt6-charts-dev libqt6opengl6-dev
   fonts-noto-cjk xvfb xauth
+  # The real-screen run (tests/desktop/screen-run.sh): a window manager, keys
+  # and typing, screenshots.
+  openbox xdotool imagemagick
   # The installation check: the desktop entry's validator, and dpkg-deb and
   # dpkg-shlibdeps for the Debian package.
   desktop-file-utils dpkg-dev
