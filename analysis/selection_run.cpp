@@ -80,20 +80,8 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
     return std::nullopt;
   }
 
+  const SelectionProblem problem = SelectionProblemOf(ws, data.m_sampleCount);
   const int n = ws.modelVarCount;
-  const int m = n - 1;
-  SelectionProblem problem;
-  problem.candidateCount = m;
-  problem.sampleCount = data.m_sampleCount;
-  problem.totalSumOfSquares = ws.variance[1] * (data.m_sampleCount - 1);
-  problem.collinearPivot = kCollinearPivot;
-  problem.corr.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-  for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) {
-      problem.corr[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)] =
-          ws.corr(static_cast<std::size_t>(r) + 1, static_cast<std::size_t>(c) + 1);
-    }
-  }
 
   SelectionRun run;
   run.sampleCount = data.m_sampleCount;
@@ -118,6 +106,21 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
   }
   control.SetProgress(1.0);
   return run;
+}
+
+SelectionProblem SelectionProblemOf(const AnalysisWorkspace& ws, int sampleCount) {
+  const int n = ws.modelVarCount;
+  SelectionProblem problem;
+  problem.candidateCount = n - 1;
+  problem.sampleCount = sampleCount;
+  problem.totalSumOfSquares = ws.variance[1] * (sampleCount - 1);
+  problem.collinearPivot = kCollinearPivot;
+  const auto size = static_cast<std::size_t>(n);
+  problem.corr.resize(size * size);
+  for (std::size_t r = 0; r < size; ++r) {
+    for (std::size_t c = 0; c < size; ++c) problem.corr[r * size + c] = ws.corr(r + 1, c + 1);
+  }
+  return problem;
 }
 
 std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSettings& settings,

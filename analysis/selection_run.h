@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/selection.h"
+#include "analysis/workspace.h"
 #include "input/data_set.h"
 #include "input/ui_ports.h"
 #include "input/work_control.h"
@@ -32,6 +33,11 @@ inline constexpr const char* kSelectionCancelledText = "変数選択を中止し
 std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSettings& settings, MessageSink& messages,
                                          WorkControl& control);
 std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSettings& settings, MessageSink& messages);
+
+// The search's problem from the workspace of a prepared run (its statistics
+// computed): the correlations of model variables 1..n, the total sum of
+// squares, the run's collinearity bound.
+SelectionProblem SelectionProblemOf(const AnalysisWorkspace& ws, int sampleCount);
 
 // The roles of `data` with only the chosen candidates explanatory, for the
 // ordinary analysis of the chosen model.
