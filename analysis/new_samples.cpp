@@ -1,6 +1,8 @@
 #include "analysis/new_samples.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "input/data_set.h"
 #include "input/loader.h"
@@ -37,6 +39,67 @@ class CollectingTable final : public DataTable {
 };
 
 }  // namespace
+
+NewSampleTable NewSamplesFromPastedText(std::string_view text) {
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> row;
+  std::string cell;
+  bool cellStarted = false;  // the line has a cell so far (even an empty one)
+  std::size_t i = 0;
+  auto endCell = [&] {
+    row.push_back(std::move(cell));
+    cell.clear();
+  };
+  auto endLine = [&] {
+    if (cellStarted || !cell.empty()) endCell();
+    lines.push_back(std::move(row));
+    row.clear();
+    cellStarted = false;
+  };
+  while (i < text.size()) {
+    const char c = text[i];
+    const bool cellStart = i == 0 || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r';
+    if (c == '"' && cellStart) {
+      // A quoted cell: to the closing quote, "" standing for one quote.
+      ++i;
+      while (i < text.size()) {
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            cell += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        cell += text[i++];
+      }
+      cellStarted = true;
+      continue;
+    }
+    if (c == '\t') {
+      endCell();
+      cellStarted = true;
+      ++i;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      endLine();
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    cell += c;
+    cellStarted = true;
+    ++i;
+  }
+  if (cellStarted || !cell.empty() || !row.empty()) endLine();
+
+  NewSampleTable table;
+  if (lines.empty()) return table;
+  table.columns = std::move(lines.front());
+  for (std::size_t r = 1; r < lines.size(); ++r) table.rows.push_back(std::move(lines[r]));
+  return table;
+}
 
 std::optional<NewSampleTable> LoadNewSamples(const std::string& path, MessageSink& messages) {
   NewSampleTable table;

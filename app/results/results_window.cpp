@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "app/results/plot_data.h"
+#include "app/results/prediction_tab.h"
 #include "app/results/result_table_model.h"
 #include "app/results/result_text.h"
 #include "app/results/results_tables.h"
@@ -156,6 +157,8 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   tabs_->addTab(BuildOverviewTab(), Utf8("概要"));
   tabs_->addTab(BuildSamplesTab(), Utf8("残差"));
   tabs_->addTab(BuildPlotsTab(), Utf8("グラフ"));
+  predictionTab_ = new PredictionTab(services_, this);
+  tabs_->addTab(predictionTab_, Utf8("予測"));
   layout->addWidget(tabs_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -357,6 +360,7 @@ void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const 
   dataFolder_ = file.absolutePath();
   setWindowTitle(Utf8("分析結果 - ") + file.fileName());
 
+  predictionTab_->SetSummary(summary_, dataFile);
   auto* modelFigures = MakeModelFiguresTable(summary_, this);
   auto* coefficients = MakeCoefficientTable(summary_, this);
   auto* pivots = MakePivotWarningTable(summary_, this);

@@ -1,7 +1,8 @@
 #pragma once
 // The results window: modeless, beside the report, showing the summary of the
-// last complete run in three tabs (概要, 残差, グラフ). It only shows what the
-// core computed; copying a table and saving a plot are its only commands.
+// last complete run in its tabs (概要, 残差, グラフ, 予測). It only shows what the
+// core computed; copying a table, saving a plot and, in 予測, reading new
+// samples and saving their prediction are its only commands.
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class QTableView;
 
 namespace mra {
 
+class PredictionTab;
 class ResultTableModel;
 class ScatterPlot;
 
@@ -67,6 +69,7 @@ class ResultsWindow final : public QWidget {
   ScatterPlot* observedPlot_ = nullptr;
   ScatterPlot* residualPlot_ = nullptr;
   ScatterPlot* quantilePlot_ = nullptr;
+  PredictionTab* predictionTab_ = nullptr;
 };
 
 }  // namespace mra

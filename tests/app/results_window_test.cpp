@@ -286,10 +286,11 @@ class ResultsWindowTest : public ::testing::Test {
 TEST_F(ResultsWindowTest, ShowsTheRunInItsCaptionTablesAndNotes) {
   EXPECT_EQ(window_.windowTitle(), QString::fromUtf8("分析結果 - data.csv"));
   auto* tabs = Find<QTabWidget>(window_, "tabResults");
-  ASSERT_EQ(tabs->count(), 3);
+  ASSERT_EQ(tabs->count(), 4);
   EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("概要"));
   EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("残差"));
   EXPECT_EQ(tabs->tabText(2), QString::fromUtf8("グラフ"));
+  EXPECT_EQ(tabs->tabText(3), QString::fromUtf8("予測"));
   QTableView* pivots = Find<QTableView>(window_, "tablePivotWarnings");
   ASSERT_NE(pivots->model(), nullptr);
   EXPECT_EQ(Row(*pivots->model(), 0), Q({"=cost", "0.000375"}));

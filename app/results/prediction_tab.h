@@ -1,0 +1,63 @@
+#pragma once
+// The tab 予測 of the results window: the last complete run's model predicted
+// at new samples, which come from a data file of the program's layout or
+// from cells pasted from a spreadsheet (a header row, then one row per
+// sample). The prediction itself is the core's (analysis/prediction.h); the
+// tab only shows it, copies it and saves it as CSV.
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QWidget>
+
+#include "analysis/prediction.h"
+#include "analysis/summary.h"
+#include "app/common/ui_services.h"
+
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace mra {
+
+class PredictionTab final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PredictionTab(const UiServices& services, QWidget* parent = nullptr);
+
+  // A new run: the previous new samples belong to another model and are
+  // dropped. `dataFile` is the run's data file, never overwritten by a save.
+  void SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile);
+  // The samples as text: tab-separated cells with a header row.
+  void PasteCells(const QString& text);
+  // The prediction shown; null before any new samples.
+  const Prediction* Shown() const { return prediction_.get(); }
+
+ private:
+  void OnLoad();
+  void OnPaste();
+  void OnCopy();
+  void OnSave();
+  void Take(NewSampleTable samples, const QString& source);
+  void Predict();
+  void ShowNothing(const QString& why);
+
+  UiServices services_;
+  std::shared_ptr<const RunSummary> summary_;
+  QString dataFile_;
+  QString folder_;
+  std::optional<NewSampleTable> samples_;
+  std::shared_ptr<const Prediction> prediction_;
+  QString source_;
+  QLabel* status_ = nullptr;
+  QLabel* gaps_ = nullptr;
+  QDoubleSpinBox* level_ = nullptr;
+  QTableView* table_ = nullptr;
+  QPushButton* copy_ = nullptr;
+  QPushButton* save_ = nullptr;
+};
+
+}  // namespace mra

@@ -1,0 +1,93 @@
+// New samples pasted from a spreadsheet, and the prediction saved as CSV.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/new_samples.h"
+#include "analysis/prediction_csv.h"
+#include "platform/codepage.h"
+#include "testing_data.h"
+
+namespace mra {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+
+struct PasteCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+};
+
+class PastedNewSamplesTest : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(PastedNewSamplesTest, SplitIntoCells) {
+  const PasteCase& c = GetParam();
+  const NewSampleTable table = NewSamplesFromPastedText(c.text);
+  EXPECT_EQ(table.columns, c.columns);
+  EXPECT_EQ(table.rows, c.rows);
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PastedNewSamplesTest,
+    ::testing::Values(PasteCase{"header_and_rows", "x\ty\n1\t2\n3\t4\n", {"x", "y"}, Rows{{"1", "2"}, {"3", "4"}}},
+                      PasteCase{"crlf_without_last_break", "x\ty\r\n1\t2", {"x", "y"}, Rows{{"1", "2"}}},
+                      PasteCase{"empty_cells_kept", "x\ty\n\t2\n1\t\n", {"x", "y"}, Rows{{"", "2"}, {"1", ""}}},
+                      PasteCase{
+                          "quoted_cells", "x\ty\n\"a\"\"b\"\t\"c\td\ne\"\n", {"x", "y"}, Rows{{"a\"b", "c\td\ne"}}},
+                      PasteCase{"quote_inside_a_cell_is_text", "x\na\"b\n", {"x"}, Rows{{"a\"b"}}},
+                      PasteCase{"empty_line_is_an_empty_sample", "x\n1\n\n2\n", {"x"}, Rows{{"1"}, {}, {"2"}}},
+                      PasteCase{"nothing", "", {}, Rows{}}),
+    [](const ::testing::TestParamInfo<PasteCase>& tested) { return std::string(tested.param.name); });
+
+Prediction Sample() {
+  Prediction p;
+  p.level = 0.9;
+  p.hasIdentifier = true;
+  PredictionRow first;
+  first.number = 1;
+  first.identifier = "=SUM(A1)";
+  first.predicted = Figure::Of(0.1);
+  first.standardError = Figure::Of(1.0 / 3);
+  first.confidenceLow = Figure::Of(-2.5e-7);
+  first.confidenceHigh = Figure::Of(2);
+  first.predictionLow = Figure::Of(-1);
+  first.predictionHigh = Figure::Of(1e21);
+  first.leverage = Figure::Of(0.5);
+  first.note = "外挿";
+  PredictionRow second;
+  second.number = 2;
+  second.identifier = "店, \"本\"";
+  second.note = "説明変数「x」の値がありません";
+  p.rows = {first, second};
+  return p;
+}
+
+constexpr const char* kSampleCsv =
+    "No,識別名,予測値,標準誤差,90%信頼区間下限,90%信頼区間上限,90%予測区間下限,90%予測区間上限,てこ比,備考\r\n"
+    "1,'=SUM(A1),0.1,0.3333333333333333,-2.5e-07,2,-1,1e+21,0.5,外挿\r\n"
+    "2,\"店, \"\"本\"\"\",,,,,,,,説明変数「x」の値がありません\r\n";
+
+TEST(PredictionCsvTest, TextIsSpreadsheetSafeAndQuoted) { EXPECT_EQ(PredictionCsvText(Sample()), kSampleCsv); }
+
+TEST(PredictionCsvTest, SavedInCodePage932AndNeverOverTheGuardedFile) {
+  TempDir dir;
+  const std::string path = dir.File("予測.csv");
+  ASSERT_EQ(SavePredictionCsv(path, Sample(), std::nullopt), platform::ReplaceStatus::Done);
+  EXPECT_EQ(ReadBytes(path), platform::Utf8ToCp932(kSampleCsv));
+  EXPECT_EQ(ReadBytes(path).substr(0, 10), "No,\x8E\xAF\x95\xCA\x96\xBC,");
+
+  const std::string data = dir.Write("data.csv", "data");
+  EXPECT_EQ(SavePredictionCsv(data, Sample(), platform::IdentityOf(data)), platform::ReplaceStatus::Guarded);
+  EXPECT_EQ(ReadBytes(data), "data");
+  EXPECT_EQ(SavePredictionCsv(dir.File("no folder/x.csv"), Sample(), std::nullopt), platform::ReplaceStatus::Failed);
+}
+
+}  // namespace
+}  // namespace mra
