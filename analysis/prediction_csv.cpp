@@ -1,36 +1,24 @@
 #include "analysis/prediction_csv.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "analysis/confidence_level.h"
 #include "platform/codepage.h"
+#include "report/number_text.h"
 #include "report/spreadsheet_text.h"
 
 namespace mra {
 
 namespace {
 
-void PutText(std::string& line, std::string_view text) {
-  const std::string safe = SpreadsheetSafeText(text);
-  if (safe.find_first_of(",\"\r\n") == std::string::npos) {
-    line += safe;
-    return;
-  }
-  line += '"';
-  for (const char c : safe) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
-}
+// The safe form quotes a text with a comma, a quote or a line break itself.
+void PutText(std::string& line, std::string_view text) { line += SpreadsheetSafeText(text); }
 
+// As the window's copies: a spreadsheet reads every bit back, and a sign
+// on zero would only puzzle.
 void PutFigure(std::string& line, const Figure& figure) {
-  if (!figure.value) return;
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, *figure.value);
-  line.append(buffer, result.ptr);
+  if (figure.value) line += ShortestNumberText(*figure.value, NegativeZero::AsZero);
 }
 
 }  // namespace

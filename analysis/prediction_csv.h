@@ -3,8 +3,8 @@
 // of `mra-cli --predict` (No, 識別名, 予測値, 標準誤差, the two intervals at the
 // prediction's level, てこ比, 備考), comma-separated, in code page 932 with
 // CR LF. Numbers in the shortest form that reads back to the same double;
-// texts in the spreadsheet-safe form (no cell is evaluated as a formula) and
-// between double quotes when they hold a comma, a quote or a line break.
+// texts in the spreadsheet-safe form of the report's cells (never evaluated
+// as a formula, quoted where they hold a comma, a quote or a line break).
 
 #include <optional>
 #include <string>

@@ -1,8 +1,7 @@
 #include "cli/prediction_text.h"
 
-#include <charconv>
-
 #include "analysis/confidence_level.h"
+#include "report/number_text.h"
 #include "report/spreadsheet_text.h"
 
 namespace mra {
@@ -10,10 +9,7 @@ namespace mra {
 namespace {
 
 void Put(std::string& text, const Figure& figure) {
-  if (!figure.value) return;
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, *figure.value);
-  text.append(buffer, result.ptr);
+  if (figure.value) text += ShortestNumberText(*figure.value, NegativeZero::Keep);
 }
 
 }  // namespace
