@@ -54,8 +54,9 @@ constexpr std::string_view kHelp =
     "                          書き込みません\n"
     "      --summary           分析を最後まで行えたとき、分析結果の数値を標準出力に\n"
     "                          書きます（下記）\n"
-    "      --predict NEWDATA   分析を最後まで行えたとき、データファイル NEWDATA（DATAFILE と\n"
-    "                          同じ形式）の新しいサンプルについて予測値と区間を標準出力に\n"
+    "      --predict NEWDATA   分析を最後まで行えたとき、NEWDATA（DATAFILE と同じ形式の\n"
+    "                          データファイル、または 1 行目が列名の表: .xlsx、.csv、\n"
+    "                          .tsv、.txt）の新しいサンプルについて予測値と区間を標準出力に\n"
     "                          書きます（下記）。-o は省略できます\n"
     "      --level L           信頼区間と予測区間の水準（0.5 以上 0.999 以下、省略時は 0.95）\n"
     "      --select METHOD     説明変数を -e の変数（候補）から選びます（下記）。-o の\n"
@@ -416,7 +417,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   // that cannot serve fails before any report is written.
   std::optional<NewSampleTable> newSamples;
   if (options.predict) {
-    newSamples = LoadNewSamples(*options.predict, messages);
+    newSamples = ReadNewSamplesFile(*options.predict, messages);
     if (!newSamples) return kExitFailed;
     const std::string problem = FindNewSampleProblem(ExplanatoryNames(data), IdentifierName(data), *newSamples);
     if (!problem.empty()) {

@@ -176,7 +176,7 @@ PredictionTab::PredictionTab(const UiServices& services, QWidget* parent) : QWid
   connect(save_, &QPushButton::clicked, this, &PredictionTab::OnSave);
   connect(level_, &QDoubleSpinBox::valueChanged, this, [this] { Predict(); });
   ShowNothing(
-      Utf8("新しいサンプルを、データファイルと同じ形式のファイルか、表計算ソフトからコピーしたセル"
+      Utf8("新しいサンプルを、ファイルか、表計算ソフトからコピーしたセル"
            "（1 行目は列名）で指定してください。列は説明変数と名前で対応させます。"));
 }
 
@@ -189,7 +189,7 @@ void PredictionTab::SetSummary(std::shared_ptr<const RunSummary> summary, const 
   if (summary_) {
     for (const std::string& name : summary_->prediction.names) names << Utf8(name);
   }
-  ShowNothing(Utf8("新しいサンプルを、データファイルと同じ形式のファイルか、表計算ソフトからコピーしたセル"
+  ShowNothing(Utf8("新しいサンプルを、ファイルか、表計算ソフトからコピーしたセル"
                    "（1 行目は列名）で指定してください。必要な列: ") +
               names.join(Utf8("、")) +
               (summary_ && !summary_->prediction.identifierName.empty()
@@ -210,11 +210,12 @@ void PredictionTab::ShowNothing(const QString& why) {
 void PredictionTab::OnLoad() {
   FileDialogRequest request;
   request.title = Utf8("新しいサンプルのファイルを開く");
-  request.filter = Utf8("データファイル (*.csv;*.txt)|*.csv;*.txt");
+  request.filter = ReadsOtherTables() ? Utf8("データファイルと表 (*.csv;*.txt;*.tsv;*.xlsx)|*.csv;*.txt;*.tsv;*.xlsx")
+                                      : Utf8("データファイル (*.csv;*.txt)|*.csv;*.txt");
   request.initialFolder = folder_;
   const QString path = services_.fileDialogs.GetOpenFileName(this, request);
   if (path.isEmpty()) return;
-  std::optional<NewSampleTable> samples = LoadNewSamples(path.toStdString(), services_.messages);
+  std::optional<NewSampleTable> samples = ReadNewSamplesFile(path.toStdString(), services_.messages);
   if (!samples) return;  // the loader has said why
   folder_ = QFileInfo(path).absolutePath();
   Take(std::move(*samples), QFileInfo(path).fileName());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../analysis/testing_data.h"
+#include "analysis/new_samples.h"
 #include "cli/cli.h"
 
 namespace mra {
@@ -107,6 +108,17 @@ TEST_F(PredictCliTest, ANewFileThatCannotServeFailsBeforeAnyReport) {
   EXPECT_NE(err.str(), "");
   EXPECT_EQ(out.str(), "");
   EXPECT_FALSE(std::filesystem::exists(TempDir::ToPath(report)));
+}
+
+TEST_F(PredictCliTest, ReadsAnOrdinaryTableWithAHeaderRowToo) {
+  if (!ReadsOtherTables()) GTEST_SKIP() << "built without the table import";
+  ASSERT_EQ(Run({"--predict", newData, "-d", "y", "-i", "名前", data}), kExitComplete) << err.str();
+  const std::string fromDataFile = out.str();
+  // The same samples as a spreadsheet's CSV file in UTF-8, columns in another order.
+  const std::string table = dir.Write("new_table.csv", "x,名前,z\r\n3,新1,2\r\n20,新2,9\r\n,新3,1\r\n");
+  ASSERT_EQ(Run({"--predict", table, "-d", "y", "-i", "名前", data}), kExitComplete) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str(), fromDataFile);
 }
 
 struct UsageCase {
