@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <boost/math/distributions/fisher_f.hpp>
-#include <boost/math/distributions/students_t.hpp>
-#include <boost/math/policies/policy.hpp>
-
+#include "analysis/confidence_level.h"
+#include "analysis/model_checks.h"
+#include "analysis/quiet_math.h"
 #include "engine/estimates.h"
 #include "engine/parallel.h"
 #include "engine/regression_results.h"
@@ -18,14 +17,8 @@ namespace mra {
 
 namespace {
 
-// Every error of Boost.Math becomes a NaN or infinite result, which the
-// figures below turn into an empty cell: nothing throws into the front ends.
-using namespace boost::math::policies;
-using QuietPolicy = policy<domain_error<ignore_error>, pole_error<ignore_error>, overflow_error<ignore_error>,
-                           underflow_error<ignore_error>, denorm_error<ignore_error>, evaluation_error<ignore_error>,
-                           rounding_error<ignore_error>, indeterminate_result_error<ignore_error>>;
-using StudentT = boost::math::students_t_distribution<double, QuietPolicy>;
-using FisherF = boost::math::fisher_f_distribution<double, QuietPolicy>;
+using quiet::FisherF;
+using quiet::StudentT;
 
 constexpr std::string_view kNotFinite = "数値の範囲を超えたため求められません";
 constexpr std::string_view kForIntercept = "定数項にはありません";
@@ -44,6 +37,11 @@ constexpr int kSamplesPerPiece = 512;
 Figure Checked(double v, std::string_view why = kNotFinite) {
   return std::isfinite(v) ? Figure::Of(v) : Figure::Missing(why);
 }
+
+// The probability beyond the upper end of an interval. At the default level
+// it is exactly 0.025, with which the intervals have always been computed
+// (R's (1 − 0.95) / 2 differs from it in the last bit).
+double UpperTail(double level) { return level == kDefaultLevel ? 0.025 : UpperTailOfLevel(level); }
 
 // The explanatory block of the swept correlation matrix, which after the last
 // pivot is the inverse of the explanatory variables' correlation matrix, in
@@ -120,7 +118,7 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   const int p = ws.explCount;
   const int df = N - p - 1;
   const StudentT t(df);
-  const double tQuantile = quantile(complement(t, 0.025));
+  const double tQuantile = quantile(complement(t, UpperTail(kDefaultLevel)));
 
   RunSummary out;
   out.sampleCount = N;
@@ -219,7 +217,27 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   } else {
     out.durbinWatson = Checked(differences / squares);
   }
+  AddModelChecks(ws, r, out);
   return out;
+}
+
+Figure RunSummary::Dfbetas(int sample, int coefficient) const {
+  const double v =
+      dfbetas[static_cast<std::size_t>(sample - 1) * coefficients.size() + static_cast<std::size_t>(coefficient)];
+  if (std::isfinite(v)) return Figure::Of(v);
+  const std::string_view why = samples[static_cast<std::size_t>(sample - 1)].dffits.reason;
+  return Figure::Missing(why.empty() ? kNotFinite : why);
+}
+
+void SetConfidenceLevel(RunSummary& summary, double level) {
+  summary.level = level;
+  const StudentT t(summary.residualDf);
+  const double tQuantile = quantile(complement(t, UpperTail(level)));
+  for (CoefficientFigures& row : summary.coefficients) {
+    if (!row.b.value || !row.standardError.value) continue;
+    row.ciLow = Checked(*row.b.value - tQuantile * *row.standardError.value);
+    row.ciHigh = Checked(*row.b.value + tQuantile * *row.standardError.value);
+  }
 }
 
 }  // namespace mra

@@ -32,7 +32,7 @@ namespace {
 
 constexpr std::string_view kUsageLine =
     "使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n"
-    "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [-o REPORT] DATAFILE\n"
+    "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [--level L] [-o REPORT] DATAFILE\n"
     "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --predict NEWDATA [--level L] [--summary]\n"
     "                [-o REPORT] DATAFILE\n"
     "        mra-cli --select METHOD [--f-in F] [--f-out F] [-d VAR] [-i VAR] [-e VAR[,VAR...]]\n"
@@ -70,14 +70,21 @@ constexpr std::string_view kHelp =
     "VAR はデータファイルにある変数名そのまま、または #N（N 番目の変数、1 から数えます）\n"
     "です。同じ名前の変数が複数あるときは #N で指定してください。\n"
     "\n"
-    "--summary の出力は UTF-8 のタブ区切りテキストで、空行で区切った 3 つの表です。\n"
+    "--summary の出力は UTF-8 のタブ区切りテキストで、空行で区切った 5 つの表です。\n"
     "  1. 項目<TAB>値: サンプル数、説明変数の数、決定係数、自由度調整済み決定係数、\n"
-    "     残差標準誤差、F値、F値のp値、AIC、ダービン・ワトソン比\n"
+    "     残差標準誤差、F値、F値のp値、AIC、対数尤度、BIC、ダービン・ワトソン比\n"
     "  2. 変数<TAB>回帰係数<TAB>標準誤差<TAB>t値<TAB>p値<TAB>95%信頼区間下限<TAB>\n"
-    "     95%信頼区間上限<TAB>標準回帰係数<TAB>偏相関係数<TAB>VIF<TAB>許容度:\n"
-    "     説明変数ごとに 1 行、最後に「定数」の行\n"
+    "     95%信頼区間上限<TAB>標準回帰係数<TAB>偏相関係数<TAB>VIF<TAB>許容度<TAB>\n"
+    "     HC3標準誤差<TAB>HC3 t値<TAB>HC3 p値: 説明変数ごとに 1 行、最後に「定数」の行\n"
+    "     （--level を指定すると、信頼区間の見出しの 95% はその水準になります）\n"
     "  3. No<TAB>識別名<TAB>実測値<TAB>予測値<TAB>残差<TAB>標準化残差<TAB>\n"
-    "     スチューデント化残差<TAB>てこ比<TAB>クックの距離: サンプルごとに 1 行\n"
+    "     スチューデント化残差<TAB>てこ比<TAB>クックの距離<TAB>DFFITS<TAB>COVRATIO<TAB>\n"
+    "     DFBETAS:変数名（係数ごと、最後に DFBETAS:定数）<TAB>影響大（1 または 0）:\n"
+    "     サンプルごとに 1 行\n"
+    "  4. 検定<TAB>統計量<TAB>自由度<TAB>p値: Breusch-Pagan、White、Shapiro-Wilk、\n"
+    "     Jarque-Bera の 4 行\n"
+    "  5. 次元<TAB>固有値<TAB>条件指数<TAB>分散比率:定数<TAB>分散比率:変数名...:\n"
+    "     各列を長さ 1 にした [1 X] の特異値の大きい順に 1 行\n"
     "数値は同じ値に読み戻せる最短の形（小数点は「.」）で、求められない値は空欄です。\n"
     "変数名と識別名の中のタブと改行は空白に置き換えます。分析を最後まで行えなかった\n"
     "ときは何も書きません。\n"
@@ -426,18 +433,19 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
 
-  const RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
-                                       options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No);
+  RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
+                                 options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary || options.predict) {
     if (!result.summary) return kExitFailed;  // the run has said why
-    std::string text;
-    if (options.summary) text = SummaryText(*result.summary);
-    if (options.predict) {
-      if (options.summary) text += '\n';
-      text += PredictionText(PredictNewSamples(result.summary->prediction, *newSamples, options.level));
+    if (options.summary) {
+      SetConfidenceLevel(*result.summary, options.level);
+      WriteSummaryText(*result.summary, summaryOut);
     }
-    summaryOut << text;
+    if (options.predict) {
+      if (options.summary) summaryOut << '\n';
+      summaryOut << PredictionText(PredictNewSamples(result.summary->prediction, *newSamples, options.level));
+    }
     summaryOut.flush();
   }
   return kExitComplete;

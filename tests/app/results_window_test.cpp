@@ -67,7 +67,10 @@ std::shared_ptr<RunSummary> SmallSummary(bool identifier) {
                            Figure::Of(0.75),
                            Figure::Of(0.5),
                            Figure::Of(1.25),
-                           Figure::Of(0.8)};
+                           Figure::Of(0.8),
+                           Figure::Of(0.5),
+                           Figure::Of(2.0 / 3),
+                           Figure::Of(0.25)};
   CoefficientFigures cost{"=cost",
                           3,
                           false,
@@ -80,7 +83,10 @@ std::shared_ptr<RunSummary> SmallSummary(bool identifier) {
                           Figure::Of(0.1),
                           Figure::Of(0.2),
                           Figure::Of(4),
-                          Figure::Of(0.25)};
+                          Figure::Of(0.25),
+                          Figure::Of(1.5),
+                          Figure::Of(4.0 / 3),
+                          Figure::Of(0.125)};
   CoefficientFigures intercept{"定数",
                                0,
                                true,
@@ -93,7 +99,10 @@ std::shared_ptr<RunSummary> SmallSummary(bool identifier) {
                                Figure::Missing("定数にはありません"),
                                Figure::Missing("定数にはありません"),
                                Figure::Missing("定数にはありません"),
-                               Figure::Missing("定数にはありません")};
+                               Figure::Missing("定数にはありません"),
+                               Figure::Of(2.5),
+                               Figure::Of(4),
+                               Figure::Of(0.0625)};
   s->coefficients = {sales, cost, intercept};
 
   const char* ids[] = {"A", "=1+2", "tab\there", "-5"};

@@ -262,6 +262,17 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return cells;
+    start = tab + 1;
+  }
+}
+
 TEST_F(CliTest, SummaryWithoutOutputWritesNoReport) {
   const std::string data = Data({"店舗", "売上", "広告", "面積"}, kRows);
   EXPECT_EQ(Run({"--summary", "-i", "店舗", "-d", "売上", data}), 0);
@@ -270,24 +281,98 @@ TEST_F(CliTest, SummaryWithoutOutputWritesNoReport) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
       << "only the data file";
   const std::vector<std::string> lines = TextLines(out.str());
-  // 10 model lines, 1 + 2 + 1 coefficient lines, 1 + 5 sample lines, two empty lines.
-  ASSERT_EQ(lines.size(), 22u);
+  // 12 model lines, 1 + 2 + 1 coefficient lines, 1 + 5 sample lines, 1 + 4
+  // test lines, 1 + 3 condition lines, four empty lines.
+  ASSERT_EQ(lines.size(), 35u);
   EXPECT_EQ(lines[0], "項目\t値");
   EXPECT_EQ(lines[1], "サンプル数\t5");
   EXPECT_EQ(lines[2], "説明変数の数\t2");
-  EXPECT_EQ(lines[9].rfind("ダービン・ワトソン比\t", 0), 0u);
-  EXPECT_EQ(lines[10], "");
+  EXPECT_EQ(lines[8].rfind("AIC\t", 0), 0u);
+  EXPECT_EQ(lines[9].rfind("対数尤度\t", 0), 0u);
+  EXPECT_EQ(lines[10].rfind("BIC\t", 0), 0u);
+  EXPECT_EQ(lines[11].rfind("ダービン・ワトソン比\t", 0), 0u);
+  EXPECT_EQ(lines[12], "");
   EXPECT_EQ(
-      lines[11],
-      "変数\t回帰係数\t標準誤差\tt値\tp値\t95%信頼区間下限\t95%信頼区間上限\t標準回帰係数\t偏相関係数\tVIF\t許容度");
-  EXPECT_EQ(lines[12].rfind("広告\t", 0), 0u);
-  EXPECT_EQ(lines[13].rfind("面積\t", 0), 0u);
-  EXPECT_EQ(lines[14].rfind("定数\t", 0), 0u);
-  EXPECT_EQ(lines[14].substr(lines[14].size() - 4), "\t\t\t\t") << "no standardized figures for the intercept";
-  EXPECT_EQ(lines[15], "");
-  EXPECT_EQ(lines[16], "No\t識別名\t実測値\t予測値\t残差\t標準化残差\tスチューデント化残差\tてこ比\tクックの距離");
-  EXPECT_EQ(lines[17].rfind("1\ta\t1\t", 0), 0u) << lines[17];
-  EXPECT_EQ(lines[21].rfind("5\te\t6\t", 0), 0u) << lines[21];
+      lines[13],
+      "変数\t回帰係数\t標準誤差\tt値\tp値\t95%信頼区間下限\t95%信頼区間上限\t標準回帰係数\t偏相関係数\tVIF\t許容度"
+      "\tHC3標準誤差\tHC3 t値\tHC3 p値");
+  EXPECT_EQ(lines[14].rfind("広告\t", 0), 0u);
+  EXPECT_EQ(lines[15].rfind("面積\t", 0), 0u);
+  EXPECT_EQ(lines[16].rfind("定数\t", 0), 0u);
+  const std::vector<std::string> intercept = Cells(lines[16]);
+  ASSERT_EQ(intercept.size(), 14u);
+  for (std::size_t c = 7; c <= 10; ++c) EXPECT_EQ(intercept[c], "") << "no standardized figures for the intercept";
+  for (std::size_t c = 11; c <= 13; ++c) EXPECT_NE(intercept[c], "") << "the intercept's HC3 figures";
+  EXPECT_EQ(lines[17], "");
+  EXPECT_EQ(lines[18],
+            "No\t識別名\t実測値\t予測値\t残差\t標準化残差\tスチューデント化残差\tてこ比\tクックの距離\tDFFITS\tCOVRATIO"
+            "\tDFBETAS:広告\tDFBETAS:面積\tDFBETAS:定数\t影響大");
+  EXPECT_EQ(lines[19].rfind("1\ta\t1\t", 0), 0u) << lines[19];
+  EXPECT_EQ(lines[23].rfind("5\te\t6\t", 0), 0u) << lines[23];
+  for (std::size_t l = 19; l <= 23; ++l) {
+    const std::vector<std::string> cells = Cells(lines[l]);
+    ASSERT_EQ(cells.size(), 15u);
+    EXPECT_TRUE(cells[14] == "0" || cells[14] == "1") << lines[l];
+  }
+  EXPECT_EQ(lines[24], "");
+  EXPECT_EQ(lines[25], "検定\t統計量\t自由度\tp値");
+  EXPECT_EQ(lines[26].rfind("Breusch-Pagan\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[26]).at(2), "2") << "two degrees of freedom";
+  EXPECT_EQ(lines[27], "White\t\t\t") << "five regressors are more than N - 2 = 3";
+  EXPECT_EQ(lines[28].rfind("Shapiro-Wilk\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[28]).at(2), "") << "no degrees of freedom";
+  EXPECT_EQ(lines[29].rfind("Jarque-Bera\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[29]).at(2), "2");
+  EXPECT_EQ(lines[30], "");
+  EXPECT_EQ(lines[31], "次元\t固有値\t条件指数\t分散比率:定数\t分散比率:広告\t分散比率:面積");
+  EXPECT_EQ(lines[32].rfind("1\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[32]).at(2), "1") << "the largest singular value's index";
+  EXPECT_EQ(lines[34].rfind("3\t", 0), 0u);
+}
+
+// The level of the intervals: their headers carry it in its shortest percent
+// form; a level outside 0.5..0.999 or not a number is a usage error.
+TEST_F(CliTest, SummaryIntervalsFollowTheLevel) {
+  const std::string data = Data({"店舗", "売上", "広告", "面積"}, kRows);
+  ASSERT_EQ(Run({"--summary", "-i", "店舗", "-d", "売上", data}), 0);
+  const std::vector<std::string> at95 = TextLines(out.str());
+  out.str("");
+  ASSERT_EQ(Run({"--summary", "--level", "0.95", "-i", "店舗", "-d", "売上", data}), 0);
+  EXPECT_EQ(TextLines(out.str()), at95) << "0.95 is the default";
+  for (const auto& [level, percent] : std::vector<std::pair<std::string, std::string>>{
+           {"0.9", "90"}, {"--level=0.975", "97.5"}, {"0.999", "99.9"}, {"0.5", "50"}}) {
+    out.str("");
+    std::vector<std::string> args = {"--summary", "-i", "店舗", "-d", "売上", data};
+    if (level.rfind("--", 0) == 0) {
+      args.insert(args.begin(), level);
+    } else {
+      args.insert(args.begin(), {"--level", level});
+    }
+    ASSERT_EQ(Run(args), 0) << level;
+    const std::vector<std::string> lines = TextLines(out.str());
+    ASSERT_EQ(lines.size(), at95.size());
+    const std::vector<std::string> header = Cells(lines[13]);
+    EXPECT_EQ(header.at(5), percent + "%信頼区間下限");
+    EXPECT_EQ(header.at(6), percent + "%信頼区間上限");
+    const std::vector<std::string> row = Cells(lines[14]), row95 = Cells(at95[14]);
+    const double low = std::stod(row.at(5)), high = std::stod(row.at(6));
+    const double low95 = std::stod(row95.at(5)), high95 = std::stod(row95.at(6));
+    EXPECT_DOUBLE_EQ(low + high, low95 + high95) << "the same centre";
+    EXPECT_EQ(high - low < high95 - low95, std::stod(percent) < 95) << level;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (l < 13 || l > 16) {
+        EXPECT_EQ(lines[l], at95[l]) << "only the intervals change";
+      }
+    }
+  }
+  for (const std::string bad : {"1", "0.49", "95", "0.9x", "", "-0.9", "0.9999"}) {
+    err.str("");
+    out.str("");
+    EXPECT_EQ(Run({"--summary", "--level", bad, data}), kExitUsage) << bad;
+    EXPECT_NE(err.str().find("--level"), std::string::npos) << bad;
+    EXPECT_EQ(out.str(), "");
+  }
+  EXPECT_EQ(Run({"--summary", "-l", "0.9", data}), kExitUsage) << "no short form";
 }
 
 TEST_F(CliTest, SummaryLeavesTheReportAsItWas) {
@@ -299,7 +384,7 @@ TEST_F(CliTest, SummaryLeavesTheReportAsItWas) {
   std::filesystem::remove(report);
   ASSERT_EQ(Run({"--summary", "-d", "売上高", "-i", "店舗", "-o", report, sample}), 0);
   EXPECT_EQ(ReadBytes(report), plain);
-  EXPECT_EQ(TextLines(out.str()).size(), 10u + 1 + 5 + 1 + 21);
+  EXPECT_EQ(TextLines(out.str()).size(), 12u + 1 + 5 + 1 + 21 + 1 + 5 + 1 + 5);
 }
 
 // Names and identifier texts go out as they are, except that a TAB, which
@@ -309,20 +394,22 @@ TEST_F(CliTest, SummaryNamesAreTheDataFilesOwn) {
   const std::string data = Data({"id", "y", "=x\t1", "@z"}, {"a\tb,1,2,7", "-c,3,5,1", "=d,4,4,4", "e,8,9,2"});
   EXPECT_EQ(Run({"--summary", "-i", "id", "-d", "y", data}), 0) << err.str();
   const std::vector<std::string> lines = TextLines(out.str());
-  ASSERT_EQ(lines.size(), 21u);
-  EXPECT_EQ(lines[12].rfind("=x 1\t", 0), 0u) << lines[12];
-  EXPECT_EQ(lines[13].rfind("@z\t", 0), 0u) << lines[13];
-  EXPECT_EQ(lines[17].rfind("1\ta b\t1\t", 0), 0u) << lines[17];
-  EXPECT_EQ(lines[18].rfind("2\t-c\t3\t", 0), 0u) << lines[18];
-  EXPECT_EQ(lines[19].rfind("3\t=d\t4\t", 0), 0u) << lines[19];
+  ASSERT_EQ(lines.size(), 34u);
+  EXPECT_EQ(lines[14].rfind("=x 1\t", 0), 0u) << lines[14];
+  EXPECT_EQ(lines[15].rfind("@z\t", 0), 0u) << lines[15];
+  EXPECT_NE(lines[18].find("\tDFBETAS:=x 1\tDFBETAS:@z\tDFBETAS:定数\t影響大"), std::string::npos) << lines[18];
+  EXPECT_EQ(lines[19].rfind("1\ta b\t1\t", 0), 0u) << lines[19];
+  EXPECT_EQ(lines[20].rfind("2\t-c\t3\t", 0), 0u) << lines[20];
+  EXPECT_EQ(lines[21].rfind("3\t=d\t4\t", 0), 0u) << lines[21];
+  EXPECT_EQ(lines[30], "次元\t固有値\t条件指数\t分散比率:定数\t分散比率:=x 1\t分散比率:@z");
 }
 
 TEST_F(CliTest, SummaryWithoutIdentifierLeavesItsCellEmpty) {
   const std::string data = Data({"y", "x"}, {"1,2", "3,5", "4,4", "8,9"});
   EXPECT_EQ(Run({"--summary", data}), 0) << err.str();
   const std::vector<std::string> lines = TextLines(out.str());
-  ASSERT_EQ(lines.size(), 10u + 1 + 3 + 1 + 5);
-  EXPECT_EQ(lines[16].rfind("1\t\t1\t", 0), 0u) << lines[16];
+  ASSERT_EQ(lines.size(), 12u + 1 + 3 + 1 + 5 + 1 + 5 + 1 + 3);
+  EXPECT_EQ(lines[18].rfind("1\t\t1\t", 0), 0u) << lines[18];
 }
 
 struct FailedRunCase {
@@ -356,7 +443,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SummaryOfFailedRun,
 
 TEST_F(CliTest, HelpDescribesTheSummary) {
   EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_NE(out.str().find("--summary [-o REPORT] DATAFILE\n"), std::string::npos);
+  EXPECT_NE(out.str().find("--summary [--level L] [-o REPORT] DATAFILE\n"), std::string::npos);
+  EXPECT_NE(out.str().find("      --level L "), std::string::npos);
+  EXPECT_NE(out.str().find("Breusch-Pagan"), std::string::npos);
+  EXPECT_NE(out.str().find("HC3標準誤差"), std::string::npos);
   EXPECT_NE(out.str().find("      --summary "), std::string::npos);
   EXPECT_NE(out.str().find("ダービン・ワトソン比"), std::string::npos);
   EXPECT_NE(out.str().find("スチューデント化残差"), std::string::npos);

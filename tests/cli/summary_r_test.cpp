@@ -71,6 +71,7 @@ struct Fixture {
   int dependent = 0;
   int identifier = 0;  // 0: none
   bool illConditioned = false;
+  std::string level;  // of the confidence intervals, as --level takes it
 };
 
 std::vector<Fixture> Fixtures() {
@@ -80,8 +81,8 @@ std::vector<Fixture> Fixtures() {
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
     const std::vector<std::string> cells = SplitTabs(line);
-    if (cells.size() != 4) continue;
-    list.push_back({cells[0], std::stoi(cells[1]), std::stoi(cells[2]), cells[3] == "ill"});
+    if (cells.size() != 5) continue;
+    list.push_back({cells[0], std::stoi(cells[1]), std::stoi(cells[2]), cells[3] == "ill", cells[4]});
   }
   return list;
 }
@@ -147,6 +148,10 @@ TEST_P(SummaryAgainstR, EveryFigureAgrees) {
     args.push_back("-i");
     args.push_back(std::string("#").append(std::to_string(f.identifier)));
   }
+  if (f.level != "0.95") {
+    args.push_back("--level");
+    args.push_back(f.level);
+  }
   args.push_back(kFixtureDir + f.name + ".csv");
   std::ostringstream out, err;
   ASSERT_EQ(RunCli(args, out, err), kExitComplete) << err.str();
@@ -154,8 +159,8 @@ TEST_P(SummaryAgainstR, EveryFigureAgrees) {
 
   const std::vector<Table> ours = Blocks(out.str());
   const std::vector<Table> theirs = Blocks(ReadText(kFixtureDir + f.name + ".expected.tsv"));
-  ASSERT_EQ(ours.size(), 3u);
-  ASSERT_EQ(theirs.size(), 3u);
+  ASSERT_EQ(ours.size(), 5u);
+  ASSERT_EQ(theirs.size(), 5u);
 
   struct Part {
     const char* what;
@@ -170,25 +175,52 @@ TEST_P(SummaryAgainstR, EveryFigureAgrees) {
                    std::vector<std::string>(theirs[1][0].begin() + 1, theirs[1][0].end())});
   parts.push_back({"samples", Compare(ours[2], theirs[2], 2, false, "samples"),
                    std::vector<std::string>(theirs[2][0].begin() + 2, theirs[2][0].end())});
+  // The tests' rows, and the condition block's rows (whose eigenvalues span
+  // orders of magnitude), are compared figure by figure.
+  parts.push_back({"tests", Compare(ours[3], theirs[3], 1, true, "tests"), {}});
+  for (std::size_t c = 1; c < theirs[3][0].size(); ++c) {
+    for (std::size_t r = 1; r < theirs[3].size(); ++r)
+      parts.back().names.push_back(theirs[3][r][0] + ":" + theirs[3][0][c]);
+  }
+  parts.push_back({"condition", Compare(ours[4], theirs[4], 1, true, "condition"), {}});
+  for (std::size_t c = 1; c < theirs[4][0].size(); ++c) {
+    for (std::size_t r = 1; r < theirs[4].size(); ++r)
+      parts.back().names.push_back(theirs[4][0][c] + ":" + theirs[4][r][0]);
+  }
 
-  double fewest = 17;
+  // The figures of the model checks, which on ill-conditioned data rest on
+  // more steps than the regression's own (the condition diagnostics on the
+  // Gram matrix of the scaled data, White's auxiliary regression).
+  const auto isCheck = [](const std::string& part, const std::string& name) {
+    static const std::vector<std::string> added = {"対数尤度", "BIC",    "HC3標準誤差", "HC3 t値",
+                                                   "HC3 p値",  "DFFITS", "COVRATIO",    "影響大"};
+    return part == "tests" || part == "condition" || name.rfind("DFBETAS:", 0) == 0 ||
+           std::find(added.begin(), added.end(), name) != added.end();
+  };
+  double fewest = 17, fewestOfChecks = 17;
   std::ostringstream digits;
   for (const Part& part : parts) {
+    ASSERT_EQ(part.agreement.size(), part.names.size()) << part.what;
     for (std::size_t i = 0; i < part.agreement.size(); ++i) {
       const double d = part.agreement[i].Digits();
-      fewest = std::min(fewest, d);
-      if (f.illConditioned) digits << part.names.at(i) << '=' << std::floor(d) << ' ';
+      (isCheck(part.what, part.names[i]) ? fewestOfChecks : fewest) =
+          std::min(isCheck(part.what, part.names[i]) ? fewestOfChecks : fewest, d);
+      digits << part.names[i] << '=' << std::floor(d) << ' ';
       if (!f.illConditioned) {
-        EXPECT_LE(part.agreement[i].worst, 1e-9) << part.what << " column " << part.names.at(i);
+        EXPECT_LE(part.agreement[i].worst, 1e-9) << part.what << " column " << part.names[i];
       }
     }
   }
-  RecordProperty("fewest_digits_agreeing", std::to_string(static_cast<int>(std::floor(fewest))));
+  RecordProperty("fewest_digits_agreeing",
+                 std::to_string(static_cast<int>(std::floor(std::min(fewest, fewestOfChecks)))));
+  std::cout << f.name << ": fewest digits agreeing with R: " << std::floor(fewest) << " (regression), "
+            << std::floor(fewestOfChecks) << " (model checks)\n";
   if (f.illConditioned) {
     std::cout << f.name << ": digits agreeing with R per column: " << digits.str() << '\n';
     // The sweep of the correlation matrix keeps the ill-conditioned longley
     // data within a few digits of R's QR decomposition.
     EXPECT_GE(fewest, 8.0) << digits.str();
+    EXPECT_GE(fewestOfChecks, 5.0) << digits.str();
   }
 }
 

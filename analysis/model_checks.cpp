@@ -1,0 +1,579 @@
+#include "analysis/model_checks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/quiet_math.h"
+#include "analysis/shapiro_wilk.h"
+#include "engine/kernels/kernels.h"
+#include "engine/parallel.h"
+
+namespace mra {
+
+namespace {
+
+constexpr std::string_view kNotFinite = "数値の範囲を超えたため求められません";
+constexpr std::string_view kLeverageOne = "てこ比が 1 のため求められません";
+constexpr std::string_view kLeverageOneSomewhere = "てこ比が 1 のサンプルがあるため求められません";
+constexpr std::string_view kOneDegree = "残差の自由度が 1 のため求められません";
+constexpr std::string_view kPerfectWithout = "このサンプルを除くと完全に当てはまるため求められません";
+constexpr std::string_view kMissingResiduals = "求められない残差があるため求められません";
+constexpr std::string_view kTooManyForWhite =
+    "補助回帰の説明変数（説明変数とその 2 乗と積）がサンプル数 − 2 または 1,000 を超えるため求めていません";
+constexpr std::string_view kSampleSizeForShapiro = "サンプル数が 3 以上 5,000 以下のときだけ求めます";
+constexpr std::string_view kResidualsEqual = "残差がすべて等しいため求められません";
+constexpr std::string_view kNoSpread = "残差の 2 乗がすべて等しいため求められません";
+constexpr std::string_view kSingular = "説明変数が一次従属のため求められません";
+
+// White's auxiliary regression holds at most this many regressors.
+constexpr int kWhiteLimit = 1000;
+// A regressor of White's auxiliary regression whose part not explained by
+// the regressors before it is below this share of its variance is taken as a
+// linear combination of them (the square of a 0/1 variable is the variable).
+constexpr double kAliasedShare = 1e-10;
+
+constexpr int kSamplesPerPiece = 512;
+
+Figure Checked(double v, std::string_view why = kNotFinite) {
+  return std::isfinite(v) ? Figure::Of(v) : Figure::Missing(why);
+}
+
+double Dot(const double* a, const double* b, std::size_t count) { return kernels::BestKernels().dot(a, b, count); }
+
+// "0.003", "0.0499", "0.42"; below 0.001 "< 0.001".
+std::string PText(double p) {
+  if (p < 0.001) return "p < 0.001";
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, p, std::chars_format::general, 3);
+  return "p = " + std::string(buffer, r.ptr);
+}
+
+std::string Reading(const ResidualTest& test, bool spread) {
+  if (!test.pValue.value)
+    return std::string(test.statistic.reason.empty() ? test.pValue.reason : test.statistic.reason);
+  const double p = *test.pValue.value;
+  const std::string what = spread ? "残差の分散が一様でない" : "残差が正規分布に従っていない";
+  return what + (p < 0.05 ? "可能性があります（" : "とはいえません（") + PText(p) + "）";
+}
+
+// The explanatory block of the swept correlation matrix, the inverse of the
+// explanatory variables' correlation matrix, as a full symmetric matrix in
+// slot order (row a, column b at a × p + b).
+std::vector<double> FullInverse(const AnalysisWorkspace& ws) {
+  const int p = ws.explCount;
+  std::vector<double> inverse(static_cast<std::size_t>(p) * static_cast<std::size_t>(p));
+  for (int a = 0; a < p; ++a) {
+    const int j = ws.order[a + 1];
+    for (int b = 0; b < p; ++b) {
+      const int k = ws.order[b + 1];
+      inverse[static_cast<std::size_t>(a * p + b)] = a == b ? ws.corr(j, j) : 0.5 * (ws.corr(j, k) + ws.corr(k, j));
+    }
+  }
+  return inverse;
+}
+
+// R² of the regression of w (centred) on the columns of an auxiliary
+// regression with intercept, from the columns' centred cross products G
+// ((q + 1) × (q + 1), w last, upper triangle filled): the columns are scaled
+// to correlations, factored by Cholesky in order, a column that the earlier
+// ones explain to within kAliasedShare of its variance is left out (R's
+// lm.fit leaves such a column out of its rank), and R² is the squared length
+// of the solved w column, a sum of squares that keeps its digits when R² is
+// small. `rank` is the number of columns kept.
+double AuxiliaryR2(std::vector<double>& g, int q, int& rank) {
+  const auto at = [&](int a, int b) -> double& { return g[static_cast<std::size_t>(a) * (q + 1) + b]; };
+  std::vector<double> scale(static_cast<std::size_t>(q) + 1);
+  for (int a = 0; a <= q; ++a) scale[static_cast<std::size_t>(a)] = at(a, a) > 0 ? 1 / std::sqrt(at(a, a)) : 0;
+  for (int a = 0; a <= q; ++a) {
+    for (int b = a; b <= q; ++b)
+      at(a, b) = at(a, b) * scale[static_cast<std::size_t>(a)] * scale[static_cast<std::size_t>(b)];
+  }
+  // Upper Cholesky factor in place, row by row of the kept columns.
+  std::vector<int> kept;
+  rank = 0;
+  for (int c = 0; c <= q; ++c) {
+    for (const int m : kept) {
+      double s = at(m, c);
+      for (const int l : kept) {
+        if (l >= m) break;
+        s -= at(l, m) * at(l, c);
+      }
+      at(m, c) = s / at(m, m);
+    }
+    if (c == q) break;
+    double d = at(c, c);
+    for (const int m : kept) d -= at(m, c) * at(m, c);
+    if (scale[static_cast<std::size_t>(c)] == 0 || !(d > kAliasedShare)) continue;
+    at(c, c) = std::sqrt(d);
+    kept.push_back(c);
+    ++rank;
+  }
+  if (scale[static_cast<std::size_t>(q)] == 0) return std::numeric_limits<double>::quiet_NaN();
+  double r2 = 0;
+  for (const int m : kept) r2 += at(m, q) * at(m, q);
+  return r2;
+}
+
+// Eigenvalues and eigenvectors of the symmetric k × k matrix `a` (row-major,
+// destroyed) by cyclic Jacobi rotations, accurate to the matrix's own
+// rounding. Column d of `vectors` belongs to values[d].
+void SymmetricEigen(std::vector<double>& a, int k, std::vector<double>& values, std::vector<double>& vectors) {
+  const auto at = [k](std::vector<double>& m, int r, int c) -> double& {
+    return m[static_cast<std::size_t>(r) * k + c];
+  };
+  vectors.assign(static_cast<std::size_t>(k) * k, 0.0);
+  for (int i = 0; i < k; ++i) at(vectors, i, i) = 1;
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0, diagonal = 0;
+    for (int r = 0; r < k; ++r) {
+      diagonal += at(a, r, r) * at(a, r, r);
+      for (int c = r + 1; c < k; ++c) off += at(a, r, c) * at(a, r, c);
+    }
+    if (off <= 1e-34 * diagonal) break;
+    for (int r = 0; r < k - 1; ++r) {
+      for (int c = r + 1; c < k; ++c) {
+        const double arc = at(a, r, c);
+        if (arc == 0) continue;
+        const double theta = (at(a, c, c) - at(a, r, r)) / (2 * arc);
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double cs = 1 / std::sqrt(t * t + 1);
+        const double sn = t * cs;
+        for (int i = 0; i < k; ++i) {
+          const double air = at(a, i, r), aic = at(a, i, c);
+          at(a, i, r) = cs * air - sn * aic;
+          at(a, i, c) = sn * air + cs * aic;
+        }
+        for (int i = 0; i < k; ++i) {
+          const double ari = at(a, r, i), aci = at(a, c, i);
+          at(a, r, i) = cs * ari - sn * aci;
+          at(a, c, i) = sn * ari + cs * aci;
+        }
+        for (int i = 0; i < k; ++i) {
+          const double vir = at(vectors, i, r), vic = at(vectors, i, c);
+          at(vectors, i, r) = cs * vir - sn * vic;
+          at(vectors, i, c) = sn * vir + cs * vic;
+        }
+      }
+    }
+  }
+  values.resize(static_cast<std::size_t>(k));
+  for (int i = 0; i < k; ++i) values[static_cast<std::size_t>(i)] = at(a, i, i);
+}
+
+// The condition diagnostics of [1 X] with unit-length columns, from the
+// Gram matrix of those columns, which the statistics give without another
+// pass over the data: column 0 the intercept, then the explanatory
+// variables in model order.
+void AddCondition(const AnalysisWorkspace& ws, int N, RunSummary& out) {
+  const int p = ws.explCount;
+  const int k = p + 1;
+  std::vector<double> norm(static_cast<std::size_t>(k));
+  std::vector<double> mean(static_cast<std::size_t>(k));
+  norm[0] = std::sqrt(static_cast<double>(N));
+  mean[0] = 1;
+  for (int a = 1; a <= p; ++a) {
+    const int j = ws.order[a];
+    mean[static_cast<std::size_t>(a)] = ws.mean[j];
+    norm[static_cast<std::size_t>(a)] = std::sqrt((N - 1) * ws.variance[j] + N * ws.mean[j] * ws.mean[j]);
+  }
+  std::vector<double> gram(static_cast<std::size_t>(k) * k);
+  for (int a = 0; a < k; ++a) {
+    for (int b = 0; b < k; ++b) {
+      double cross = N * mean[static_cast<std::size_t>(a)] * mean[static_cast<std::size_t>(b)];
+      if (a > 0 && b > 0) cross += (N - 1) * ws.cov(ws.order[a], ws.order[b]);
+      gram[static_cast<std::size_t>(a) * k + b] =
+          a == b ? 1.0 : cross / (norm[static_cast<std::size_t>(a)] * norm[static_cast<std::size_t>(b)]);
+    }
+  }
+  std::vector<double> values, vectors;
+  SymmetricEigen(gram, k, values, vectors);
+  std::vector<int> rank(static_cast<std::size_t>(k));
+  std::iota(rank.begin(), rank.end(), 0);
+  std::stable_sort(rank.begin(), rank.end(), [&](int x, int y) {
+    return values[static_cast<std::size_t>(x)] > values[static_cast<std::size_t>(y)];
+  });
+  const double largest = values[static_cast<std::size_t>(rank[0])];
+  const bool positive = values[static_cast<std::size_t>(rank.back())] > 0 && std::isfinite(largest);
+
+  // φ(c, d) = v(c, d)² / λ(d); the proportion of dimension d in coefficient
+  // c's variance is φ(c, d) / Σ_d φ(c, d).
+  std::vector<double> total(static_cast<std::size_t>(k), 0.0);
+  if (positive) {
+    for (int c = 0; c < k; ++c) {
+      for (const int d : rank) {
+        const double v = vectors[static_cast<std::size_t>(c) * k + d];
+        total[static_cast<std::size_t>(c)] += v * v / values[static_cast<std::size_t>(d)];
+      }
+    }
+  }
+  out.condition.resize(static_cast<std::size_t>(k));
+  for (int row = 0; row < k; ++row) {
+    const int d = rank[static_cast<std::size_t>(row)];
+    const double lambda = values[static_cast<std::size_t>(d)];
+    ConditionDimension& dim = out.condition[static_cast<std::size_t>(row)];
+    dim.eigenvalue = Checked(lambda);
+    dim.index = lambda > 0 ? Checked(std::sqrt(largest / lambda)) : Figure::Missing(kSingular);
+    dim.proportions.resize(static_cast<std::size_t>(k));
+    for (int c = 0; c < k; ++c) {
+      const double v = vectors[static_cast<std::size_t>(c) * k + d];
+      dim.proportions[static_cast<std::size_t>(c)] =
+          positive ? Checked(v * v / lambda / total[static_cast<std::size_t>(c)]) : Figure::Missing(kSingular);
+    }
+  }
+  out.conditionNumber = out.condition.back().index;
+  if (out.conditionNumber.value) {
+    char buffer[32];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, *out.conditionNumber.value, std::chars_format::fixed, 1);
+    const std::string kappa(buffer, r.ptr);
+    out.conditionReading =
+        *out.conditionNumber.value >= 30
+            ? "条件数が 30 以上で（" + kappa + "）、説明変数の間に強い多重共線性がある可能性があります"
+            : "条件数は 30 未満で（" + kappa + "）、強い多重共線性は見られません";
+  } else {
+    out.conditionReading = std::string(out.conditionNumber.reason);
+  }
+}
+
+// White's test: the studentized Breusch–Pagan statistic on the explanatory
+// variables, their squares and their products. The regressors are built from
+// the standardized deviations u, whose squares and products span, with the
+// intercept, the same space as those of the raw values, with far better
+// conditioned cross products.
+void AddWhite(const AnalysisWorkspace& ws, int N, const std::vector<double>& w, ResidualTest& test) {
+  const int p = ws.explCount;
+  const int q = p * (p + 3) / 2;
+  if (q > N - 2 || q > kWhiteLimit) {
+    test.statistic = test.df = test.pValue = Figure::Missing(kTooManyForWhite);
+    return;
+  }
+  // Regressor z of sample s: z < p the variable u_z, then the products
+  // u_a u_b (a < b), then the squares u_a²; column q is w.
+  std::vector<int> first(static_cast<std::size_t>(q)), second(static_cast<std::size_t>(q));
+  int z = 0;
+  for (int a = 0; a < p; ++a, ++z) first[static_cast<std::size_t>(z)] = a, second[static_cast<std::size_t>(z)] = -1;
+  for (int a = 0; a < p; ++a) {
+    for (int b = a + 1; b < p; ++b, ++z)
+      first[static_cast<std::size_t>(z)] = a, second[static_cast<std::size_t>(z)] = b;
+  }
+  for (int a = 0; a < p; ++a, ++z) first[static_cast<std::size_t>(z)] = a, second[static_cast<std::size_t>(z)] = a;
+
+  const int width = q + 1;
+  constexpr int kChunk = 1024;
+  // Column-major chunk: row z holds regressor z over the chunk's samples.
+  std::vector<double> chunk(static_cast<std::size_t>(width) * kChunk);
+  std::vector<double> u(static_cast<std::size_t>(p));
+  auto fill = [&](int begin, int count) {
+    for (int i = 0; i < count; ++i) {
+      const int s = begin + i;
+      for (int a = 0; a < p; ++a) {
+        const int j = ws.order[a + 1];
+        u[static_cast<std::size_t>(a)] = (ws.x(s, j) - ws.mean[j]) / ws.stdDev[j];
+      }
+      for (int c = 0; c < q; ++c) {
+        const int b = second[static_cast<std::size_t>(c)];
+        const double ua = u[static_cast<std::size_t>(first[static_cast<std::size_t>(c)])];
+        chunk[static_cast<std::size_t>(c) * kChunk + i] = b < 0 ? ua : ua * u[static_cast<std::size_t>(b)];
+      }
+      chunk[static_cast<std::size_t>(q) * kChunk + i] = w[static_cast<std::size_t>(s - 1)];
+    }
+  };
+  // The columns' means first, so that the cross products are centred.
+  std::vector<double> means(static_cast<std::size_t>(width), 0.0);
+  for (int begin = 1; begin <= N; begin += kChunk) {
+    const int count = std::min(kChunk, N - begin + 1);
+    fill(begin, count);
+    for (int c = 0; c < width; ++c) {
+      const double* row = chunk.data() + static_cast<std::size_t>(c) * kChunk;
+      double sum = 0;
+      for (int i = 0; i < count; ++i) sum += row[i];
+      means[static_cast<std::size_t>(c)] += sum;
+    }
+  }
+  for (double& m : means) m /= N;
+
+  std::vector<double> g(static_cast<std::size_t>(width) * width, 0.0);
+  constexpr int kRowsPerPiece = 8;
+  const int pieces = (width + kRowsPerPiece - 1) / kRowsPerPiece;
+  ThreadTeam team(std::min<std::size_t>(HardwareThreads(), static_cast<std::size_t>(pieces)));
+  for (int begin = 1; begin <= N; begin += kChunk) {
+    const int count = std::min(kChunk, N - begin + 1);
+    fill(begin, count);
+    for (int c = 0; c < width; ++c) {
+      double* row = chunk.data() + static_cast<std::size_t>(c) * kChunk;
+      for (int i = 0; i < count; ++i) row[i] -= means[static_cast<std::size_t>(c)];
+    }
+    team.Run(static_cast<std::size_t>(pieces), [&](std::size_t piece) {
+      const int top = static_cast<int>(piece) * kRowsPerPiece;
+      for (int a = top; a < std::min(width, top + kRowsPerPiece); ++a) {
+        const double* ra = chunk.data() + static_cast<std::size_t>(a) * kChunk;
+        for (int b = a; b < width; ++b) {
+          g[static_cast<std::size_t>(a) * width + b] +=
+              Dot(ra, chunk.data() + static_cast<std::size_t>(b) * kChunk, static_cast<std::size_t>(count));
+        }
+      }
+    });
+  }
+  int rank = 0;
+  const double r2 = AuxiliaryR2(g, q, rank);
+  if (!std::isfinite(r2)) {
+    test.statistic = test.df = test.pValue = Figure::Missing(kNoSpread);
+    return;
+  }
+  const double statistic = N * r2;
+  test.statistic = Checked(statistic);
+  test.df = Figure::Of(rank);
+  test.pValue = rank > 0 ? Checked(cdf(complement(quiet::ChiSquared(rank), statistic))) : Figure::Missing(kSingular);
+}
+
+}  // namespace
+
+void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary) {
+  RunSummary& out = summary;
+  const int N = out.sampleCount;
+  const int p = ws.explCount;
+  const int k = p + 1;  // coefficients
+  const int df = N - p - 1;
+
+  // Fit measures, with R's logLik for a linear model: the maximum-likelihood
+  // variance RSS / N.
+  const double logLik =
+      0.5 * (-N * (std::log(2 * M_PI) + 1 - std::log(static_cast<double>(N)) + std::log(results.SSE)));
+  out.logLikelihood = Checked(logLik);
+  out.bic = Checked(-2 * logLik + std::log(static_cast<double>(N)) * (p + 2));
+
+  bool residualsFinite = true;
+  double rss = 0;
+  for (const SampleFigures& s : out.samples) {
+    if (!s.residual.value) {
+      residualsFinite = false;
+      break;
+    }
+    rss += *s.residual.value * *s.residual.value;
+  }
+
+  // (XᵀX)⁻¹ diagonal in coefficient order: σ²-free variances of the
+  // coefficients, from the inverse correlation matrix.
+  const std::vector<double> inverse = FullInverse(ws);
+  std::vector<double> scaledMean(static_cast<std::size_t>(p));
+  for (int a = 0; a < p; ++a) {
+    const int j = ws.order[a + 1];
+    scaledMean[static_cast<std::size_t>(a)] = ws.mean[j] / ws.stdDev[j];
+  }
+  std::vector<double> xxi(static_cast<std::size_t>(k));
+  double interceptQuadratic = 0;
+  for (int a = 0; a < p; ++a) {
+    const int j = ws.order[a + 1];
+    xxi[static_cast<std::size_t>(a)] = inverse[static_cast<std::size_t>(a * p + a)] / ((N - 1) * ws.variance[j]);
+    interceptQuadratic +=
+        scaledMean[static_cast<std::size_t>(a)] *
+        Dot(inverse.data() + static_cast<std::size_t>(a) * p, scaledMean.data(), static_cast<std::size_t>(p));
+  }
+  xxi[static_cast<std::size_t>(p)] = 1.0 / N + interceptQuadratic / (N - 1);
+
+  // Breusch–Pagan's w = e² − RSS / N.
+  const double sigma2 = rss / N;
+  std::vector<double> w(static_cast<std::size_t>(N));
+  double wMean = 0;
+  if (residualsFinite) {
+    for (int s = 0; s < N; ++s) {
+      const double e = *out.samples[static_cast<std::size_t>(s)].residual.value;
+      w[static_cast<std::size_t>(s)] = e * e - sigma2;
+      wMean += w[static_cast<std::size_t>(s)];
+    }
+    wMean /= N;
+  }
+
+  // One pass over the samples: (XᵀX)⁻¹ x_s, the change of the coefficients
+  // when sample s is left out, DFBETAS, DFFITS, COVRATIO, the HC3 sums and
+  // the cross products of w with the explanatory variables.
+  const double sigma = out.sigma.value.value_or(std::numeric_limits<double>::quiet_NaN());
+  const double dffitsBound = 3 * std::sqrt(static_cast<double>(k) / (N - k));
+  const double covratioBound = 3.0 * k / (N - k);
+  const double leverageBound = 3.0 * k / N;
+  const double cookMedian = N > k ? quantile(quiet::FisherF(k, N - k), 0.5) : std::numeric_limits<double>::quiet_NaN();
+  out.dfbetas.assign(static_cast<std::size_t>(N) * k, std::numeric_limits<double>::quiet_NaN());
+  const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
+  std::vector<double> hc3Sums(static_cast<std::size_t>(pieces) * k, 0.0);
+  std::vector<double> wCross(static_cast<std::size_t>(pieces) * p, 0.0);
+  std::vector<char> leverageOne(static_cast<std::size_t>(pieces), 0);
+  RunPieces(static_cast<std::size_t>(pieces), HardwareThreads(), [&](std::size_t piece) {
+    std::vector<double> u(static_cast<std::size_t>(p)), g(static_cast<std::size_t>(k));
+    double* hc3 = hc3Sums.data() + piece * static_cast<std::size_t>(k);
+    double* cross = wCross.data() + piece * static_cast<std::size_t>(p);
+    const int begin = static_cast<int>(piece) * kSamplesPerPiece + 1;
+    const int end = std::min(N, begin + kSamplesPerPiece - 1);
+    for (int s = begin; s <= end; ++s) {
+      SampleFigures& f = out.samples[static_cast<std::size_t>(s - 1)];
+      for (int a = 0; a < p; ++a) {
+        const int j = ws.order[a + 1];
+        u[static_cast<std::size_t>(a)] = (ws.x(s, j) - ws.mean[j]) / ws.stdDev[j];
+      }
+      if (residualsFinite) {
+        const double centred = w[static_cast<std::size_t>(s - 1)] - wMean;
+        for (int a = 0; a < p; ++a) cross[a] += centred * u[static_cast<std::size_t>(a)];
+      }
+      double intercept = 1.0 / N;
+      for (int a = 0; a < p; ++a) {
+        const int j = ws.order[a + 1];
+        const double v = Dot(inverse.data() + static_cast<std::size_t>(a) * p, u.data(), static_cast<std::size_t>(p));
+        g[static_cast<std::size_t>(a)] = v / (ws.stdDev[j] * (N - 1));
+        intercept -= ws.mean[j] * g[static_cast<std::size_t>(a)];
+      }
+      g[static_cast<std::size_t>(p)] = intercept;
+
+      bool mark = false;
+      if (f.cooksDistance.value && *f.cooksDistance.value > cookMedian) mark = true;
+      if (f.leverage.value && *f.leverage.value > leverageBound) mark = true;
+      if (!f.leverage.value || !f.residual.value || !f.standardizedResidual.value) {
+        const std::string_view why = f.standardizedResidual.reason.empty() ? kNotFinite : f.standardizedResidual.reason;
+        if (why == kLeverageOne) leverageOne[piece] = 1;
+        f.dffits = f.covratio = Figure::Missing(why);
+        f.influential = mark;
+        continue;
+      }
+      const double h = *f.leverage.value;
+      const double change = *f.residual.value / (1 - h);
+      for (int c = 0; c < k; ++c) {
+        const double dfbeta = g[static_cast<std::size_t>(c)] * change;
+        hc3[c] += dfbeta * dfbeta;
+      }
+      const double r = *f.standardizedResidual.value;
+      if (df < 2 || !(df - r * r > 0)) {
+        f.dffits = f.covratio = Figure::Missing(df < 2 ? kOneDegree : kPerfectWithout);
+        f.influential = mark;
+        continue;
+      }
+      const double ratio2 = (df - r * r) / (df - 1);  // (s₍ᵢ₎ / s)²
+      const double si = sigma * std::sqrt(ratio2);
+      double* dfbetas = out.dfbetas.data() + static_cast<std::size_t>(s - 1) * k;
+      for (int c = 0; c < k; ++c) {
+        dfbetas[c] = g[static_cast<std::size_t>(c)] * change / (si * std::sqrt(xxi[static_cast<std::size_t>(c)]));
+        if (std::fabs(dfbetas[c]) > 1) mark = true;
+      }
+      const double dffits = *f.residual.value * std::sqrt(h) / (si * (1 - h));
+      const double covratio = std::pow(ratio2, k) / (1 - h);
+      f.dffits = Checked(dffits);
+      f.covratio = Checked(covratio);
+      if (std::fabs(dffits) > dffitsBound || std::fabs(1 - covratio) > covratioBound) mark = true;
+      f.influential = mark;
+    }
+  });
+  out.influentialCount = 0;
+  for (const SampleFigures& s : out.samples) out.influentialCount += s.influential ? 1 : 0;
+  out.influenceReading = out.influentialCount > 0
+                             ? "影響の大きいサンプルが " + std::to_string(out.influentialCount) + " 件あります"
+                             : std::string("影響の大きいサンプルはありません");
+
+  // HC3 standard errors: Σ over the samples of the squared change of the
+  // coefficient, which is the HC3 sandwich's diagonal.
+  const bool anyLeverageOne = std::any_of(leverageOne.begin(), leverageOne.end(), [](char c) { return c != 0; });
+  const quiet::StudentT t(df);
+  for (int c = 0; c < k; ++c) {
+    CoefficientFigures& row = out.coefficients[static_cast<std::size_t>(c)];
+    if (anyLeverageOne || !residualsFinite) {
+      row.hc3StandardError = row.hc3T = row.hc3PValue =
+          Figure::Missing(anyLeverageOne ? kLeverageOneSomewhere : kMissingResiduals);
+      continue;
+    }
+    double sum = 0;
+    for (int piece = 0; piece < pieces; ++piece) sum += hc3Sums[static_cast<std::size_t>(piece) * k + c];
+    const double se = std::sqrt(sum);
+    row.hc3StandardError = Checked(se);
+    const double tValue = row.b.value ? *row.b.value / se : std::numeric_limits<double>::quiet_NaN();
+    row.hc3T = Checked(tValue);
+    row.hc3PValue =
+        std::isfinite(tValue) ? Checked(2 * cdf(complement(t, std::fabs(tValue)))) : Figure::Missing(kNotFinite);
+  }
+
+  // Tests of the residuals.
+  out.residualTests.assign(4, ResidualTest{});
+  ResidualTest& bp = out.residualTests[0];
+  ResidualTest& white = out.residualTests[1];
+  ResidualTest& shapiro = out.residualTests[2];
+  ResidualTest& jb = out.residualTests[3];
+  bp.name = "Breusch-Pagan";
+  white.name = "White";
+  shapiro.name = "Shapiro-Wilk";
+  jb.name = "Jarque-Bera";
+  if (!residualsFinite) {
+    for (ResidualTest& test : out.residualTests)
+      test.statistic = test.df = test.pValue = Figure::Missing(kMissingResiduals);
+  } else {
+    double sww = 0;
+    for (const double v : w) sww += (v - wMean) * (v - wMean);
+    std::vector<double> c(static_cast<std::size_t>(p), 0.0);
+    for (int piece = 0; piece < pieces; ++piece) {
+      for (int a = 0; a < p; ++a) c[static_cast<std::size_t>(a)] += wCross[static_cast<std::size_t>(piece) * p + a];
+    }
+    double quadratic = 0;
+    for (int a = 0; a < p; ++a) {
+      quadratic += c[static_cast<std::size_t>(a)] *
+                   Dot(inverse.data() + static_cast<std::size_t>(a) * p, c.data(), static_cast<std::size_t>(p));
+    }
+    if (!(sww > 0)) {
+      bp.statistic = bp.df = bp.pValue = Figure::Missing(kNoSpread);
+    } else {
+      const double statistic = N * quadratic / ((N - 1) * sww);
+      bp.statistic = Checked(statistic);
+      bp.df = Figure::Of(p);
+      bp.pValue = Checked(cdf(complement(quiet::ChiSquared(p), statistic)));
+    }
+    AddWhite(ws, N, w, white);
+
+    std::vector<double> sorted(static_cast<std::size_t>(N));
+    for (int s = 0; s < N; ++s)
+      sorted[static_cast<std::size_t>(s)] = *out.samples[static_cast<std::size_t>(s)].residual.value;
+    std::sort(sorted.begin(), sorted.end());
+    shapiro.df = Figure::Missing("シャピロ・ウィルク検定には自由度がありません");
+    if (N < 3 || N > 5000) {
+      shapiro.statistic = shapiro.pValue = Figure::Missing(kSampleSizeForShapiro);
+    } else if (const auto result = ShapiroWilk(sorted)) {
+      shapiro.statistic = Checked(result->w);
+      shapiro.pValue = Checked(result->pValue);
+    } else {
+      shapiro.statistic = shapiro.pValue = Figure::Missing(kResidualsEqual);
+    }
+
+    // Jarque–Bera from the central moments of the residuals, divisor N.
+    double mean = 0;
+    for (const double e : sorted) mean += e;
+    mean /= N;
+    double m2 = 0, m3 = 0, m4 = 0;
+    for (int s = 0; s < N; ++s) {
+      const double d = *out.samples[static_cast<std::size_t>(s)].residual.value - mean;
+      const double d2 = d * d;
+      m2 += d2;
+      m3 += d2 * d;
+      m4 += d2 * d2;
+    }
+    m2 /= N;
+    m3 /= N;
+    m4 /= N;
+    if (!(m2 > 0)) {
+      jb.statistic = jb.df = jb.pValue = Figure::Missing(kResidualsEqual);
+    } else {
+      const double skewness = m3 / std::pow(m2, 1.5);
+      const double kurtosis = m4 / (m2 * m2);
+      const double statistic = N / 6.0 * (skewness * skewness + (kurtosis - 3) * (kurtosis - 3) / 4);
+      jb.statistic = Checked(statistic);
+      jb.df = Figure::Of(2);
+      jb.pValue = Checked(std::exp(-statistic / 2));
+    }
+  }
+  bp.reading = Reading(bp, true);
+  white.reading = Reading(white, true);
+  shapiro.reading = Reading(shapiro, false);
+  jb.reading = Reading(jb, false);
+
+  AddCondition(ws, N, out);
+}
+
+}  // namespace mra

@@ -1,0 +1,17 @@
+#pragma once
+// The checks of a fitted model that the summary adds beside the report's
+// figures: tests of the residuals, HC3 standard errors, influence, condition
+// and the fit measures logLik and BIC. Internal to ComputeRunSummary.
+
+#include "analysis/summary.h"
+#include "analysis/workspace.h"
+#include "engine/regression_results.h"
+
+namespace mra {
+
+// Fills the checks' figures of `summary`, whose model figures, coefficient
+// rows and samples (residuals, leverages, standardized residuals, Cook's
+// distances) ComputeRunSummary has already filled from `ws` and `r`.
+void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary);
+
+}  // namespace mra
