@@ -19,6 +19,7 @@
 #include "app/common/app_icon.h"
 #include "app/common/collected_messages.h"
 #include "app/common/placement.h"
+#include "app/common/start_folder.h"
 #include "app/common/twips.h"
 #include "app/common/ui_services.h"
 #include "input/loader.h"
@@ -278,8 +279,10 @@ void FormExecuteMRA1::OnOK() {
   }
 
   FileDialogRequest request;
-  request.initialFolder =
-      QString::fromStdString(data_.m_dataDir.empty() ? platform::ProgramDirectory() : data_.m_dataDir);
+  // A folder that cannot take the report (the installed program's own, for
+  // the bundled sample) would only end in a failed run.
+  request.initialFolder = WritableStartFolder(
+      QString::fromStdString(data_.m_dataDir.empty() ? platform::ProgramDirectory() : data_.m_dataDir));
   request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
   // A report named without an extension still opens in the program that
   // reads comma-separated files.

@@ -246,6 +246,34 @@ TEST_F(FormExecuteMRA1Test, TheSaveDialogStartsInTheDataFolderWithTheReportFilte
   EXPECT_EQ(recorded_.fileDialogs.calls[1].request.initialFolder, QString::fromStdString(platform::ProgramDirectory()));
 }
 
+#ifndef _WIN32
+// The folder the save dialog would start in cannot take the report (here:
+// removed since the load): the dialog starts in the documents folder, or in
+// the home folder where there is none.
+TEST_F(FormExecuteMRA1Test, ASaveDialogThatCouldNotWriteStartsInTheDocumentsOrHomeFolder) {
+  TempDir home;
+  const QByteArray savedHome = qgetenv("HOME");
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.Path()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.File(".config")));
+  std::filesystem::create_directory(home.File("Documents"));
+  data_.m_dataDir = dir_.File("removed");
+  Check(1);
+  PressOK();
+  std::filesystem::remove(home.File("Documents"));
+  PressOK();
+  qputenv("HOME", savedHome);
+  if (savedConfig.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+  }
+  ASSERT_EQ(recorded_.fileDialogs.calls.size(), 2u);
+  EXPECT_EQ(recorded_.fileDialogs.calls[0].request.initialFolder, QString::fromStdString(home.File("Documents")));
+  EXPECT_EQ(recorded_.fileDialogs.calls[1].request.initialFolder, QString::fromStdString(home.Path()));
+}
+#endif
+
 TEST_F(FormExecuteMRA1Test, ASecondPressDerivesEveryRoleAnew) {
   Check(1);                                  // B
   PressOK();                                 // save dialog cancelled
