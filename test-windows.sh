@@ -70,8 +70,9 @@ cat >"$out/wine-env.sh" <<EOF
 # prefix, no console noise, no offer to install Mono or Gecko, the Japanese
 # locale (LANG selects it from LOCPATH, and Wine takes its ANSI and OEM code
 # page 932 and user locale 0411 from it), no X input method (Xvfb has none,
-# and Wine in a Japanese locale would wait for one); below, the DLL folders.
-export WINEPREFIX='$out/wineprefix' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# and Wine in a Japanese locale would wait for one), no menu entries or icons
+# written into the home folder (Wine's menu builder); below, the DLL folders.
+export WINEPREFIX='$out/wineprefix' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export LOCPATH='$out/locale' LANG=ja_JP.UTF-8 XMODIFIERS=@im=none
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 EOF
@@ -89,6 +90,14 @@ jwineserver() { sh -c '. "$0" && exec "$@"' "$out/wine-env.sh" "$wineserver" "$@
 if [ ! -f "$out/wineprefix/system.reg" ]; then
   jwine wineboot --init >/dev/null 2>&1
 fi
+# The user's shell folders inside the prefix: Wine links them to the home
+# folder, where the installer's copy of the sample must not land.
+for link in "$out"/wineprefix/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos}; do
+  if [ -L "$link" ]; then
+    rm "$link"
+    mkdir "$link"
+  fi
+done
 # One server for the whole run: every test program would otherwise pay for
 # starting it again. It only serves this prefix; one still lingering from
 # wineboot or left by an interrupted run is stopped first (killing is
@@ -263,6 +272,40 @@ cli_text unknown_option "$out/reports/linux/unknown_option.txt" 2 --dé
 step "Packaging: portable folder, zip, installer"
 scripts/package-windows.sh "$out/mra" "$qt" "$out/dist"
 
+# Windows' own extraction reads a name as UTF-8 only where the zip marks it so.
+if python3 - "$(ls "$out"/dist/*.zip)" <<'PY'
+import sys, zipfile
+entries = zipfile.ZipFile(sys.argv[1]).infolist()
+unmarked = [e.filename for e in entries if not e.filename.isascii() and not e.flag_bits & 0x800]
+readme = any(e.filename.endswith("/お読みください.txt") for e in entries)
+sys.exit(1 if unmarked or not readme else 0)
+PY
+then
+  echo "ok   the zip marks its Japanese names as UTF-8"
+else
+  fail "the zip holds a name not marked as UTF-8, or no お読みください.txt"
+fi
+
+# Both programs: Japanese resources (language 0411 only), an icon, the
+# version with the maker and the licence, a manifest that runs them as the
+# user on Windows 10 and 11, per-monitor DPI awareness for mra.exe.
+resources() {  # <program.exe> <what its manifest must also say>
+  local exe=$out/mra/bin/$1 dump
+  dump=$(x86_64-w64-mingw32-objdump -p "$exe")
+  if ! grep -q 'Entry: ID: 0x000411' <<<"$dump" || grep -Eq 'Entry: ID: 0x0004(09|00)' <<<"$dump"; then
+    fail "$1: resources not tagged 0411 only"
+  elif ! grep -qa 'C.o.m.p.a.n.y.N.a.m.e.\{1,8\}K.V.T' "$exe" || ! grep -qa 'L.e.g.a.l.C.o.p.y.r.i.g.h.t' "$exe"; then
+    fail "$1: no CompanyName or LegalCopyright in its version"
+  elif ! grep -qa 'requestedExecutionLevel level="asInvoker"' "$exe" ||
+    ! grep -qa '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' "$exe" || ! grep -qa "$2" "$exe"; then
+    fail "$1: its manifest lacks asInvoker, Windows 10 compatibility or '$2'"
+  else
+    echo "ok   $1: Japanese icon, version and manifest resources"
+  fi
+}
+resources mra.exe PerMonitorV2
+resources mra-cli.exe asInvoker
+
 step "Installing and uninstalling silently under Wine"
 installer=$(ls "$out"/dist/*-setup.exe)
 programs=$(jwine cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')\\Programs\\mra
@@ -281,6 +324,20 @@ fi
 menu=$(jwine winepath -u "$(jwine cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs" 2>/dev/null)
 if ! grep -qa "m.r.a...e.x.e" "$menu/重回帰分析A.lnk" 2>/dev/null; then
   fail "no Start menu entry for mra.exe"
+elif grep -qa "t.r.a.n.s.l.a.t.i.o.n.s" "$menu/重回帰分析A.lnk"; then
+  fail "the Start menu entry's working folder is not the program folder"
+else
+  echo "ok   the Start menu entry starts mra.exe in the program folder"
+fi
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\mra'
+if [ "$(reg_value "$uninstall_key" Publisher)" != KVT ]; then
+  fail "the list of programs shows no publisher (発行元)"
+fi
+documents=$(jwine winepath -u "$(jwine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')\\Documents" 2>/dev/null)
+if cmp -s "$documents/sample.csv" "$programs_unix/sample.csv"; then
+  echo "ok   the installer put the sample into the documents folder"
+else
+  fail "no copy of the sample in the documents folder ($documents)"
 fi
 # A file of the user's own in the folder must survive the uninstaller.
 echo "メモ" >"$programs_unix/メモ.txt"
@@ -295,10 +352,24 @@ elif [ -e "$menu/重回帰分析A.lnk" ]; then
   fail "the uninstaller left the Start menu entry"
 elif jwine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\mra' </dev/null >/dev/null 2>&1; then
   fail "the uninstaller left the entry in the list of programs"
+elif [ -e "$documents/sample.csv" ]; then
+  fail "the uninstaller left the unchanged copy of the sample"
 else
   echo "ok   uninstalled: only the user's own file is left"
 fi
 rm -rf "$programs_unix"
+# A copy of the sample that the user has changed is the user's: it stays.
+jwine "$installer" /S </dev/null >/dev/null 2>&1 || fail "the second installation ended with a failure"
+printf '9999,99,999,9,追加店\r\n' >>"$documents/sample.csv"
+jwine "$programs_unix/uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the second uninstallation ended with a failure"
+for _ in $(seq 100); do [ -e "$programs_unix/uninstall.exe" ] || break; sleep 0.2; done
+sleep 1
+if grep -q 追加店 "$documents/sample.csv" 2>/dev/null; then
+  echo "ok   uninstalled: the changed copy of the sample stays"
+else
+  fail "the uninstaller removed a copy of the sample that the user had changed"
+fi
+rm -rf "$programs_unix" "$documents/sample.csv"
 
 step "The desktop program on the windows platform, driven through its dialogs"
 tests/windows/desktop-run.sh "$out" "$portable" "$out/linux/bin/mra-cli" || failed=1

@@ -70,7 +70,14 @@ done
 # depend on the contents only.
 find "$folder" -exec touch -h -d "@$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)" {} +
 
-(cd "$dist" && find "$name" -print | LC_ALL=C sort | zip -qX -9 "$name-windows-x64.zip" -@)
+# Every name marked as UTF-8 in the zip (Python's zipfile does so for a name
+# that is not ASCII), so Windows' own extraction reads お読みください.txt right.
+(cd "$dist" && find "$name" -print | LC_ALL=C sort | python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for path in sys.stdin.read().splitlines():
+        archive.write(path)
+' "$name-windows-x64.zip")
 
 # The installer: every file named once to install and once to remove, so the
 # uninstaller removes exactly what was installed and nothing a user put there.

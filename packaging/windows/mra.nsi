@@ -12,6 +12,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 
 !define PRODUCT "重回帰分析A"
+!define PUBLISHER "KVT"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\mra"
 
 Name "${PRODUCT} ${VERSION}"
@@ -25,6 +26,7 @@ VIAddVersionKey /LANG=1041 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1041 "FileDescription" "${PRODUCT} セットアップ"
+VIAddVersionKey /LANG=1041 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1041 "LegalCopyright" "GNU General Public License version 3 or later"
 
 !define MUI_ICON "${ICON}"
@@ -44,6 +46,29 @@ Function .onInit
   SetShellVarContext current
 FunctionEnd
 
+; $0 = "size:time" of $3, empty when it cannot be read.
+!macro SAMPLE_STAMP_OF un
+Function ${un}SampleStampOf
+  ClearErrors
+  StrCpy $0 ""
+  GetFileTime $3 $4 $5
+  IfErrors stamp_done
+  FileOpen $6 $3 r
+  IfErrors stamp_done
+  FileSeek $6 0 END $7
+  FileClose $6
+  StrCpy $0 "$7:$4:$5"
+  stamp_done:
+FunctionEnd
+!macroend
+!insertmacro SAMPLE_STAMP_OF ""
+!insertmacro SAMPLE_STAMP_OF "un."
+
+Function SampleStamp
+  StrCpy $3 "$DOCUMENTS\sample.csv"
+  Call SampleStampOf
+FunctionEnd
+
 Function un.onInit
   SetShellVarContext current
 FunctionEnd
@@ -51,9 +76,23 @@ FunctionEnd
 Section
   !include "${NSH}\install.nsh"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The shortcut's working folder is the output folder: the program's own.
+  SetOutPath "$INSTDIR"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\mra.exe" "" "$INSTDIR\mra.exe" 0
+  ; The sample where Explorer shows it (the program folder is under the
+  ; hidden AppData), unless the user already has a file of that name there.
+  ; Its size and time stamp let the uninstaller tell whether it is still ours.
+  IfFileExists "$DOCUMENTS\sample.csv" sample_done
+  ClearErrors
+  CopyFiles /SILENT "$INSTDIR\sample.csv" "$DOCUMENTS\sample.csv"
+  IfErrors sample_done
+  Call SampleStamp
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "SampleCopy" "$DOCUMENTS\sample.csv"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "SampleStamp" "$0"
+  sample_done:
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\mra.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
@@ -65,6 +104,16 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  ; The copy of the sample goes only as it was installed: a changed one is
+  ; the user's now.
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "SampleCopy"
+  ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "SampleStamp"
+  StrCmp $1 "" sample_kept
+  StrCpy $3 $1
+  Call un.SampleStampOf
+  StrCmp $0 $2 0 sample_kept
+  Delete $1
+  sample_kept:
   !include "${NSH}\uninstall.nsh"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: what the user put there stays.

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # desktop-run.sh <windows build folder> <portable folder> <Linux mra-cli>
-# One run of the desktop program as a person makes it, on Windows' own
-# platform plugin: mra.exe from the portable folder under Wine (in the
-# Japanese locale of wine-env.sh), on Xvfb with a window manager, driven with
-# xdotool through Wine's file dialogs. It opens the sample through the open
-# dialog, picks the roles in the analysis dialog, names the report in the save
-# dialog; the report must be byte-identical to the Linux build's for the same
-# roles, and the shell must have been asked to open it: .csv is associated
-# with open_recorder.exe, which records the path it was given.
-# A screenshot of each step goes to <windows build folder>/desktop-run/.
+# The desktop program as a person uses it, on Windows' own platform plugin:
+# mra.exe from the portable folder under Wine (in the Japanese locale of
+# wine-env.sh), on Xvfb with a window manager, driven with xdotool through
+# Wine's file dialogs (tests/desktop/x-session.sh, shared with the Linux
+# run). The cases, each in a program of its own:
+#   walkthrough   the sample through the open dialog, the roles in the
+#                 analysis dialog, the report named in the save dialog; the
+#                 report must be byte-identical to the Linux build's, and the
+#                 shell must have been asked to open it (.csv is associated
+#                 with open_recorder.exe, which records the path it got); the
+#                 results window keeps its size inside the screen and the
+#                 program goes idle;
+#   changed, failed-load, read-only   the quick refusals: each message alone,
+#                 closed by Enter (a run after a failed load refused before
+#                 the dialog);
+#   cancel-load, cancel-run   the 32,767 x 200 file's load and run stopped.
+# MRA_DESKTOP_CASES names the cases to run. A screenshot of each step goes to
+# <windows build folder>/desktop-run/.
 set -euo pipefail
 out=$1
 portable=${2%/}
+root=$(cd "$(dirname "$0")/../.." && pwd)
 linux_cli=$3
 run=$out/desktop-run
 wine=/usr/lib/wine/wine64
@@ -20,54 +30,10 @@ mkdir -p "$run"
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 jwine() { sh -c '. "$0" && exec "$@"' "$out/wine-env.sh" "$wine" "$@"; }
 
-# A display of our own, and a window manager so that windows get the focus
-# as on a desktop.
-exec 8> >(cat >"$run/xvfb.log")
-Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$run/display" 2>&8 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$run/display")
-openbox >"$run/openbox.log" 2>&1 &
-openbox=$!
-program=
-finish() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  kill "$openbox" "$xvfb" 2>/dev/null || true
-}
-trap finish EXIT
-sleep 1
-
-failed=0
-fail() {
-  echo "FAIL desktop run: $*"
-  failed=1
-}
-shot=0
-screenshot() {  # <what it shows>
-  shot=$((shot + 1))
-  local file
-  file=$(printf '%s/%02d-%s.png' "$run" "$shot" "$1")
-  import -window root "$file"
-  echo "     screenshot $(basename "$file")"
-}
-# Waits until the active window's title matches, or fails after 30 s.
-wait_title() {  # <extended regular expression>
-  local title=
-  for _ in $(seq 150); do
-    title=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
-    if [[ $title =~ $1 ]]; then
-      sleep 0.5
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "no window '$1' became active (the active one: '$title')"
-  screenshot waiting-failed
-  return 1
-}
-key() { xdotool key --delay 80 "$@"; }
-type_text() { xdotool type --delay 30 "$1"; }
-
+suite="desktop run"
+mkdir -p "$run/work"
+. "$(dirname "$0")/../desktop/x-session.sh"
+start_display 1280x1024
 # The shell's program for .csv files: our recorder. Wine reads the file
 # types from the machine's classes only, not from the user's (HKCU).
 recorder=$(winpath "$out/mra/bin/open_recorder.exe")
@@ -80,52 +46,193 @@ jwine reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
 
 report=$run/report.csv
 record=$run/opened.txt
-(
-  . "$out/wine-env.sh"
-  # The DLLs come from the portable folder only, as on a user's machine.
-  unset WINEPATH
-  export MRA_OPEN_RECORD
-  MRA_OPEN_RECORD=$(winpath "$record")
-  cd "$portable"
-  exec "$wine" "$portable/mra.exe"
-) >"$run/mra.log" 2>&1 &
-program=$!
-
-steps_ok() {
-  wait_title '^重回帰分析A' || return 1
-  screenshot main-window
-  # ファイル(F) → 開く(O)
+start_program() {
+  (
+    . "$out/wine-env.sh"
+    # The DLLs come from the portable folder only, as on a user's machine.
+    unset WINEPATH
+    export MRA_OPEN_RECORD
+    MRA_OPEN_RECORD=$(winpath "$record")
+    cd "$portable"
+    exec "$wine" "$portable/mra.exe"
+  ) >>"$run/mra.log" 2>&1 &
+  program=$!
+  wait_title '^重回帰分析A'
+}
+# ファイル(F) → 終了(X): the program must end.
+stop_program() {
+  throttle_stop
+  [ -n "$program" ] || return 0
+  xdotool search --name '^重回帰分析A' windowactivate --sync >/dev/null 2>&1 || true
   key alt+f
   sleep 0.5
-  screenshot file-menu
+  key x
+  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+  if kill -0 "$program" 2>/dev/null; then
+    screenshot still-running
+    fail "the program did not end after ファイル → 終了"
+    kill "$program" 2>/dev/null || true
+  fi
+  program=
+}
+open_file() {  # <Linux path>
+  key alt+f
+  sleep 0.5
   key o
   wait_title '数量化Ⅱ類での処理用ファイルの指定' || return 1
-  type_text "$(winpath "$portable/sample.csv")"
+  type_text "$(winpath "$1")"
   screenshot open-dialog
   key Return
-  wait_title '^重回帰分析A' || return 1
-  sleep 1
-  screenshot data-loaded
-  # 分析(A) → 重回帰分析（単純版）: the menu's only command.
+}
+# 分析(A) → 重回帰分析（単純版）: the menu's only command.
+analysis_command() {
   key alt+a
   sleep 0.5
   key Return
+}
+# 外的基準 売上高 (the first variable, already chosen), 識別名 店舗 (the
+# last), the three between them explanatory, then OK.
+sample_roles() {
   wait_title '単純・重回帰分析の実行' || return 1
-  # 外的基準 売上高 (the first variable, already chosen), 識別名 店舗 (the
-  # last), the three between them explanatory, then OK.
   key Tab End Tab Home Down space Down space Down space
   sleep 0.5
   screenshot analysis-dialog
   key Tab Return
+}
+save_as() {  # <Linux path>
   wait_title '保存|名前' || return 1
-  type_text "$(winpath "$report")"
+  type_text "$(winpath "$1")"
   screenshot save-dialog
   key Return
+}
+
+case_walkthrough() {
+  screenshot main-window
+  key alt+f
+  sleep 0.5
+  screenshot file-menu
+  key Escape
+  open_file "$portable/sample.csv" || return 1
+  wait_title '^重回帰分析A' || return 1
+  sleep 1
+  screenshot data-loaded
+  analysis_command
+  sample_roles || return 1
+  save_as "$report" || return 1
   for _ in $(seq 150); do [ -s "$record" ] && break; sleep 0.2; done
   sleep 1
   screenshot report-written
+  results_window_holds
 }
-steps_ok || true
+
+case_changed() {
+  cp "$portable/sample.csv" "$run/work/changed.csv"
+  open_file "$run/work/changed.csv" || return 1
+  wait_title '^重回帰分析A' || return 1
+  sleep 1
+  sed -i '0,/^1520,/s//1521,/' "$run/work/changed.csv"
+  analysis_command
+  sample_roles || return 1
+  save_as "$run/work/changed-report.csv" || return 1
+  message_alone '^警告$' data-changed-message
+}
+
+case_failed-load() {
+  printf '3\r\n' >"$run/work/broken.csv"
+  open_file "$portable/sample.csv" || return 1
+  wait_title '^重回帰分析A' || return 1
+  open_file "$run/work/broken.csv" || return 1
+  message_alone 'ファイルの読み込みエラー' failed-load-message || return 1
+  analysis_command
+  message_alone '^警告$' run-after-failed-load
+}
+
+locked=
+case_read-only() {
+  # Root's writes are refused only by a read-only mount; without one (a
+  # normal user) the folder's permissions refuse them.
+  local folder=$run/work/locked
+  mkdir -p "$folder"
+  chmod 555 "$folder"
+  if [ "$(id -u)" -eq 0 ]; then
+    if ! { mount --bind "$folder" "$folder" 2>/dev/null && locked=$folder &&
+      mount -o remount,bind,ro "$folder" 2>/dev/null; }; then
+      ok "read-only: skipped (no read-only folder can be made here)"
+      return 0
+    fi
+  fi
+  open_file "$portable/sample.csv" || return 1
+  wait_title '^重回帰分析A' || return 1
+  analysis_command
+  sample_roles || return 1
+  save_as "$folder/report.csv" || return 1
+  message_alone '^警告$' read-only-folder-message
+}
+
+case_cancel-load() {
+  open_file "$portable/sample.csv" || return 1
+  wait_title '^重回帰分析A' || return 1
+  throttle_start
+  open_file "$big" || return 1
+  sleep 2
+  screenshot loading
+  key Escape
+  throttle_stop
+  message_alone 'ファイルの読み込みエラー' cancelled-load-message || return 1
+  analysis_command
+  message_alone '^警告$' run-after-cancelled-load
+}
+
+case_cancel-run() {
+  open_file "$big" || return 1
+  local title=
+  for _ in $(seq 40); do
+    sleep 1
+    analysis_command
+    sleep 0.5
+    title=$(active_title)
+    [[ $title =~ 単純・重回帰分析の実行 ]] && break
+  done
+  wait_title '単純・重回帰分析の実行' || return 1
+  key Tab Tab ctrl+a Home space
+  sleep 0.5
+  screenshot analysis-dialog-all-ticked
+  key Tab Return
+  wait_title '保存|名前' || return 1
+  type_text "$(winpath "$run/work/big-report.csv")"
+  throttle_start
+  key Return
+  wait_title '^分析の実行$' || return 1
+  screenshot run-progress
+  key Escape
+  throttle_stop
+  message_alone '^警告$' cancelled-run-message || return 1
+  if [ -e "$run/work/big-report.csv" ]; then
+    fail "cancel-run: a stopped run left a report"
+  else
+    ok "cancel-run: the stopped run left no report"
+  fi
+}
+
+# The benchmark's largest file: the Linux run's, or made here once.
+big=$root/build/screen-data/bench_n32767_p199.csv
+if [ ! -s "$big" ]; then
+  big=$out/screen-data/bench_n32767_p199.csv
+  if [ ! -s "$big" ]; then
+    mkdir -p "$out/screen-data"
+    python3 "$root/bench/gen_data.py" --rows 32767 --explanatory 199 -o "$big.part" >/dev/null
+    mv "$big.part" "$big"
+  fi
+fi
+for name in ${MRA_DESKTOP_CASES:-walkthrough changed failed-load read-only cancel-load cancel-run}; do
+  echo "== $name"
+  if start_program; then
+    "case_$name" || fail "$name: did not get to its end"
+  fi
+  stop_program
+  [ -n "$locked" ] && umount "$locked" 2>/dev/null
+  locked=
+done
 
 linux_report=$run/report-linux.csv
 "$linux_cli" -d 売上高 -i 店舗 -o "$linux_report" "$portable/sample.csv" 2>"$run/linux.err" || fail "the Linux mra-cli failed"
@@ -134,7 +241,7 @@ if [ ! -s "$report" ]; then
 elif ! cmp "$report" "$linux_report"; then
   fail "the report differs from the Linux build's"
 else
-  echo "ok   desktop run: the report ($(wc -c <"$report") bytes) is the Linux build's"
+  ok "the report ($(wc -c <"$report") bytes) is the Linux build's"
 fi
 if [ ! -f "$record" ]; then
   fail "the shell was not asked to open the report"
@@ -144,19 +251,6 @@ else
   echo "ok   desktop run: the shell was asked to open $(cat "$record")"
 fi
 
-# ファイル(F) → 終了(X): the program must end.
-xdotool search --name '^重回帰分析A' windowactivate --sync 2>/dev/null || true
-key alt+f
-sleep 0.5
-key x
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
-if kill -0 "$program" 2>/dev/null; then
-  screenshot still-running
-  fail "the program did not end after ファイル → 終了"
-else
-  program=
-  echo "ok   desktop run: ended through ファイル → 終了"
-fi
 if jwine reg query 'HKCU\Software\QtProject' </dev/null >/dev/null 2>&1; then
   fail "the program left settings under HKCU\\Software\\QtProject"
 else
