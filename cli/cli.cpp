@@ -16,6 +16,7 @@
 #include "analysis/summary.h"
 #include "cli/prediction_text.h"
 #include "cli/select_mode.h"
+#include "cli/import_mode.h"
 #include "cli/stream_messages.h"
 #include "cli/summary_text.h"
 #include "input/data_set.h"
@@ -383,6 +384,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::ostream& summaryOut) {
+  if (WantsImport(args)) return RunImportCli(args, out, err);
   Options options;
   try {
     options = ParseArguments(args);
@@ -390,7 +392,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return UsageFailure(e.what(), err);
   }
   if (options.help) {
-    out << kUsageLine << kHelp;
+    out << kUsageLine << kImportUsageLine << kHelp << kImportHelp;
     out.flush();
     return kExitComplete;
   }

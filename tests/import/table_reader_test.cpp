@@ -8,7 +8,7 @@
 #include "import/xlsx_table.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
-#include "xlsx_maker.h"
+#include "support/xlsx_maker.h"
 
 namespace mra {
 namespace {

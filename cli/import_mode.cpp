@@ -1,0 +1,196 @@
+#include "cli/import_mode.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "cli/cli.h"
+#include "import/data_file_writer.h"
+#include "import/import_plan.h"
+#include "import/table_reader.h"
+
+namespace mra {
+
+const std::string_view kImportUsageLine =
+    "        mra-cli --import TABLE -o DATAFILE [--sheet NAME] [--no-header] [--indicators COL[,COL...]]\n";
+
+const std::string_view kImportHelp =
+    "\n"
+    "表の取り込み (--import):\n"
+    "  --import TABLE          Excel のブック (.xlsx) や CSV などの表 (.csv, .tsv, .txt) を\n"
+    "                          このプログラムのデータファイルにして -o のファイルに書きます\n"
+    "  --sheet NAME            .xlsx の読むシート。省略時は最初のシート\n"
+    "  --no-header             1 行目も値の行とし、列名を X1, X2, … にします\n"
+    "  --indicators COL[,COL...]\n"
+    "                          列 COL のカテゴリーごとに 0/1 の指示変数「COL=カテゴリー」を\n"
+    "                          作ります (コード順で最初のカテゴリーが基準)。数値の列では値が\n"
+    "                          カテゴリーになります\n"
+    "表の 1 行目は列名です。1,234 や △5 や 12% などの数値、空欄や NA などの欠測値を\n"
+    "読み分けます。-d, -i, -e, --summary, --exclude-incomplete は --import と一緒には\n"
+    "使えません。終了コードは、書き込めたとき 0、読めないか書けないとき 1、使い方の\n"
+    "誤りのとき 2 です。\n";
+
+namespace {
+
+constexpr const char* kImportTitle = "表の取り込み";
+constexpr const char* kImportErrorTitle = "表の取り込みエラー";
+
+class ImportUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ImportOptions {
+  std::optional<std::string> table, output, sheet;
+  bool noHeader = false;
+  std::vector<std::string> indicators;
+  bool help = false;
+};
+
+std::vector<std::string> SplitColumns(const std::string& list) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty()) throw ImportUsageError("--indicators の指定「" + list + "」に空の項目があります。");
+    items.push_back(std::move(item));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+ImportOptions ParseImportArguments(const std::vector<std::string>& args) {
+  ImportOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+      return o;
+    }
+    if (arg == "--no-header") {
+      o.noHeader = true;
+      continue;
+    }
+    // Options of an analysis have no meaning for an import.
+    for (const char* analysisOnly :
+         {"-d", "-i", "-e", "--dependent", "--identifier", "--explanatory", "--summary", "--exclude-incomplete"}) {
+      const std::string_view name(analysisOnly);
+      if (arg == name || (name.size() == 2 && arg.size() > 2 && arg.compare(0, 2, name) == 0 && arg[1] != '-') ||
+          (name.size() > 2 && arg.compare(0, name.size() + 1, std::string(name) + "=") == 0)) {
+        throw ImportUsageError("オプション「" + std::string(name) + "」は --import と一緒には使えません。");
+      }
+    }
+    std::string name;
+    std::optional<std::string> value;
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t equals = arg.find('=');
+      name = arg.substr(0, equals);
+      if (equals != std::string::npos) value = arg.substr(equals + 1);
+    } else if (arg == "-o" || arg.rfind("-o", 0) == 0) {
+      name = "--output";
+      if (arg.size() > 2) value = arg.substr(2);
+    } else {
+      throw ImportUsageError(arg.rfind('-', 0) == 0 ? "不明なオプション「" + arg + "」です。"
+                                                    : "余分な引数「" + arg + "」があります。");
+    }
+    if (name != "--import" && name != "--output" && name != "--sheet" && name != "--indicators") {
+      throw ImportUsageError("不明なオプション「" + arg + "」です。");
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) throw ImportUsageError("オプション「" + arg + "」の値がありません。");
+      value = args[++i];
+    }
+    auto once = [&](std::optional<std::string>& slot) {
+      if (slot) throw ImportUsageError("オプション「" + name + "」が 2 回以上指定されています。");
+      slot = *value;
+    };
+    if (name == "--import") {
+      once(o.table);
+    } else if (name == "--output") {
+      once(o.output);
+    } else if (name == "--sheet") {
+      once(o.sheet);
+    } else {
+      for (std::string& c : SplitColumns(*value)) o.indicators.push_back(std::move(c));
+    }
+  }
+  if (!o.table) throw ImportUsageError("取り込む表を --import で指定してください。");
+  if (!o.output) throw ImportUsageError("書き込むデータファイルを -o で指定してください。");
+  return o;
+}
+
+int Failure(std::ostream& err, const std::string& text) {
+  err << kImportErrorTitle << ": " << text << '\n';
+  err.flush();
+  return kExitFailed;
+}
+
+}  // namespace
+
+bool WantsImport(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--import" || arg.rfind("--import=", 0) == 0) return true;
+  }
+  return false;
+}
+
+int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ImportOptions o;
+  try {
+    o = ParseImportArguments(args);
+  } catch (const ImportUsageError& e) {
+    err << "mra-cli: " << e.what() << '\n' << kImportUsageLine << "詳しくは mra-cli --help を参照してください。\n";
+    err.flush();
+    return kExitUsage;
+  }
+  if (o.help) {
+    out << "使い方:\n" << kImportUsageLine << kImportHelp;
+    out.flush();
+    return kExitComplete;
+  }
+
+  TableReadOptions readOptions;
+  readOptions.sheet = o.sheet.value_or("");
+  readOptions.hasHeader = !o.noHeader;
+  if (o.sheet && TableKindOfPath(*o.table) != TableKind::Xlsx) {
+    err << "mra-cli: --sheet は .xlsx の表にだけ使えます。\n" << kImportUsageLine;
+    err.flush();
+    return kExitUsage;
+  }
+  TableReadResult read = ReadTableFile(*o.table, readOptions);
+  if (!read.table) return Failure(err, read.error);
+  const NamedTable& table = *read.table;
+  std::vector<ColumnSummary> summaries;
+  SummarizeColumns(table, summaries);
+
+  ImportChoices choices;
+  const ImportPlan names = PlanImport(table, summaries, {});
+  for (const std::string& column : o.indicators) {
+    const std::optional<std::size_t> c = FindColumn(table, names, column);
+    if (!c) {
+      err << "mra-cli: --indicators の列「" << column << "」は表にありません。\n" << kImportUsageLine;
+      err.flush();
+      return kExitUsage;
+    }
+    choices.indicators[*c] = "";
+  }
+  const ImportPlan plan = PlanImport(table, summaries, choices);
+  if (!plan.error.empty()) return Failure(err, plan.error);
+
+  const TableFormat& f = table.format;
+  std::string format;
+  if (f.kind == TableKind::Xlsx) {
+    format = "シート「" + f.sheet + "」";
+  } else {
+    format = "文字コード " + EncodingText(f.encoding) + "、区切り " + SeparatorText(f.separator);
+  }
+  err << kImportTitle << ": " << format << "、" << plan.rows << " 行、" << plan.columns.size() << " 変数\n";
+  for (const std::string& note : plan.notes) err << kImportTitle << ": " << note << '\n';
+  std::string error;
+  if (!WriteDataFile(table, plan, TitleOfPath(*o.table), *o.output, error)) return Failure(err, error);
+  err.flush();
+  return kExitComplete;
+}
+
+}  // namespace mra
