@@ -6,7 +6,8 @@
 #
 #  1. a Japanese locale for the Wine processes only (code page 932, locale
 #     0411) and a Wine prefix of our own, checked before anything runs in it;
-#  2. Qt for MinGW from scripts/build-qt-mingw.sh (built once per machine);
+#  2. Qt for MinGW from scripts/build-qt-mingw.sh (built once per machine),
+#     libzip and pugixml from scripts/build-xlsx-libs-mingw.sh (likewise);
 #  3. GoogleTest cross-built from Debian's sources;
 #  4. a native build: mra-cli for the comparisons, mra-icons that draws the
 #     icon files of the cross build;
@@ -145,6 +146,11 @@ ln -s "${mingw_runtime[@]}" "$dlls/"
 # Qt's own folder.
 printf "export WINEPATH='%s;%s'\n" "$(winpath "$qt/bin")" "$(winpath "$dlls")" >>"$out/wine-env.sh"
 
+step "libzip and pugixml for MinGW"
+# The table import's libraries, built once per machine like Qt.
+xlsx=$(MRA_XLSX_JOBS=${MRA_XLSX_JOBS:-$jobs} scripts/build-xlsx-libs-mingw.sh)
+echo "$xlsx"
+
 # GoogleTest, rebuilt only when the googletest package changes.
 gtest_prefix=$out/googletest
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
@@ -173,7 +179,7 @@ cmake -S "$root" -B "$out/mra" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-ja.sh" -DMRA_HOST_ICON_TOOL="$out/linux/bin/mra-icons" \
-  -DMRA_BUILD_BENCHMARKS=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+  -DMRA_BUILD_BENCHMARKS=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DMRA_XLSX_PREFIX="$xlsx" >/dev/null
 cmake --build "$out/mra" -j "$jobs"
 # Qt's Japanese texts, where the program looks for them beside itself.
 mkdir -p "$out/mra/bin/translations"

@@ -55,12 +55,20 @@ MRA_QT_MINGW_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
 )
 
+# What cross-building libzip and pugixml for MinGW needs
+# (scripts/build-xlsx-libs-mingw.sh): the versions to fetch, zlib for MinGW,
+# apt's source tools and Debian's archive key.
+MRA_XLSX_MINGW_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring
+  libzip-dev libpugixml-dev libz-mingw-w64-dev
+)
+
 # What test-windows.sh needs beyond building the program: the cross compiler
 # and GoogleTest's sources, Wine, the Japanese locale's sources, NSIS and zip,
 # and a display with a window manager, xdotool and screenshots for the
 # desktop run; Qt for MinGW needs MRA_QT_MINGW_PACKAGES.
 MRA_WINDOWS_PACKAGES=(
-  "${MRA_QT_MINGW_PACKAGES[@]}"
+  "${MRA_QT_MINGW_PACKAGES[@]}" "${MRA_XLSX_MINGW_PACKAGES[@]}"
   googletest wine64 locales nsis zip bsdutils
   xvfb xauth openbox xdotool imagemagick fonts-noto-cjk qt6-translations-l10n
 )

@@ -63,6 +63,12 @@ for module in "$qt"/share/licenses/*/; do
   for text in "$module"*.txt; do crlf "$text" "$folder/licenses/$(basename "$module")/$(basename "$text")"; done
 done
 crlf /usr/share/common-licenses/LGPL-3 "$folder/licenses/LGPL-3.txt"
+# libzip, pugixml and zlib, linked into both programs (the table import).
+xlsx=$(sed -n 's/^MRA_XLSX_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+for module in "$xlsx"/share/licenses/*/; do
+  mkdir -p "$folder/licenses/$(basename "$module")"
+  for text in "$module"*.txt; do crlf "$text" "$folder/licenses/$(basename "$module")/$(basename "$text")"; done
+done
 for text in /usr/share/doc/gcc-mingw-w64-base/copyright /usr/share/doc/mingw-w64-common/copyright; do
   [ -f "$text" ] && crlf "$text" "$folder/licenses/$(basename "$(dirname "$text")")-copyright.txt"
 done
