@@ -442,6 +442,31 @@ std::string_view SelectionMethodName(SelectionMethod method) {
   return {};
 }
 
+std::optional<SelectionMethod> SelectionMethodFor(SelectionSearch search, SelectionCriterion criterion) {
+  using M = SelectionMethod;
+  switch (criterion) {
+    case SelectionCriterion::PartialF:
+      if (search == SelectionSearch::AllSubsets) return std::nullopt;
+      return search == SelectionSearch::Stepwise  ? M::Stepwise
+             : search == SelectionSearch::Forward ? M::Forward
+                                                  : M::Backward;
+    case SelectionCriterion::Aic:
+      return search == SelectionSearch::Stepwise   ? M::AicBoth
+             : search == SelectionSearch::Forward  ? M::AicForward
+             : search == SelectionSearch::Backward ? M::AicBackward
+                                                   : M::AllAic;
+    case SelectionCriterion::Bic:
+      return search == SelectionSearch::Stepwise   ? M::BicBoth
+             : search == SelectionSearch::Forward  ? M::BicForward
+             : search == SelectionSearch::Backward ? M::BicBackward
+                                                   : M::AllBic;
+    case SelectionCriterion::AdjustedR2:
+      if (search != SelectionSearch::AllSubsets) return std::nullopt;
+      return M::AllAdjustedR2;
+  }
+  return std::nullopt;
+}
+
 bool IsAllSubsets(SelectionMethod method) {
   return method == SelectionMethod::AllAic || method == SelectionMethod::AllBic ||
          method == SelectionMethod::AllAdjustedR2;

@@ -40,6 +40,13 @@ enum class SelectionMethod {
 std::optional<SelectionMethod> SelectionMethodNamed(std::string_view name);
 std::string_view SelectionMethodName(SelectionMethod method);
 
+// The two choices of the desktop dialog: how the models are searched and
+// by which figure. A criterion the search does not use gives nothing: the
+// partial F only steps, the adjusted R² only compares all subsets.
+enum class SelectionSearch { Stepwise, Forward, Backward, AllSubsets };
+enum class SelectionCriterion { PartialF, Aic, Bic, AdjustedR2 };
+std::optional<SelectionMethod> SelectionMethodFor(SelectionSearch search, SelectionCriterion criterion);
+
 bool IsAllSubsets(SelectionMethod method);
 // Whether the method reads F-in (stepwise, forward) and F-out (stepwise, backward).
 bool UsesFIn(SelectionMethod method);

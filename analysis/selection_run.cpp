@@ -84,6 +84,7 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
   const int n = ws.modelVarCount;
 
   SelectionRun run;
+  run.settings = settings;
   run.sampleCount = data.m_sampleCount;
   run.names.assign(ws.modelNames.begin() + 1, ws.modelNames.begin() + n + 1);
   run.variables.assign(static_cast<std::size_t>(n), 0);
@@ -92,6 +93,7 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
     const VarRole role = data.m_varRoles[static_cast<std::size_t>(i)];
     if (role == VarRole::Explanatory) run.variables[static_cast<std::size_t>(++candidate)] = i;
     if (role == VarRole::Dependent) run.variables[0] = i;
+    if (role == VarRole::Identifier) run.identifier = i;
   }
 
   SearchProgress progress(control);
@@ -130,9 +132,9 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
 }
 
 std::vector<VarRole> ChosenModelRoles(const DataSet& data, const SelectionRun& run) {
-  std::vector<VarRole> roles = data.m_varRoles;
-  for (std::size_t j = 1; j < run.variables.size(); ++j)
-    roles[static_cast<std::size_t>(run.variables[j])] = VarRole::None;
+  std::vector<VarRole> roles(static_cast<std::size_t>(data.m_varCount) + 1, VarRole::None);
+  roles[static_cast<std::size_t>(run.variables[0])] = VarRole::Dependent;
+  if (run.identifier != 0) roles[static_cast<std::size_t>(run.identifier)] = VarRole::Identifier;
   for (int j : run.result.chosen.variables) {
     roles[static_cast<std::size_t>(run.variables[static_cast<std::size_t>(j)])] = VarRole::Explanatory;
   }

@@ -17,11 +17,13 @@
 namespace mra {
 
 struct SelectionRun {
+  SelectionSettings settings;  // as the selection was asked for
   SelectionResult result;
   // Slot 0 the dependent variable, 1..m the candidates in data order: their
   // names as in the data file and their numbers there (1..a).
   std::vector<std::string> names;
   std::vector<int> variables;
+  int identifier = 0;  // the identifier's number in the data file; 0: none
   int sampleCount = 0;
 };
 
@@ -39,8 +41,9 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
 // squares, the run's collinearity bound.
 SelectionProblem SelectionProblemOf(const AnalysisWorkspace& ws, int sampleCount);
 
-// The roles of `data` with only the chosen candidates explanatory, for the
-// ordinary analysis of the chosen model.
+// The roles of the selection's own data file with only the chosen candidates
+// explanatory, for the ordinary analysis of the chosen model: its dependent
+// variable and identifier, whatever roles `data` holds now.
 std::vector<VarRole> ChosenModelRoles(const DataSet& data, const SelectionRun& run);
 
 // Why a candidate was left out, in a sentence for the user.

@@ -25,6 +25,7 @@
 #include "app/form_version.h"
 #include "app/product.h"
 #include "app/results/results_window.h"
+#include "app/selection_command.h"
 #include "app/status_panels.h"
 #include "input/loader.h"
 #include "platform/files.h"
@@ -193,6 +194,8 @@ void FormMain::BuildMenus() {
   menuTool_ = menuTool->menuAction();
   menuToolMRA1_ = menuTool->addAction(QString::fromUtf8(kAnalysisName), this, &FormMain::OnAnalysisCommand);
   menuToolMRA1_->setObjectName(QStringLiteral("menuToolMRA1"));
+  menuToolSelect_ = menuTool->addAction(QStringLiteral("変数選択(&S)…"), this, &FormMain::OnSelectionCommand);
+  menuToolSelect_->setObjectName(QStringLiteral("menuToolSelect"));
 
   // A command on the menu bar itself: it shows the results of the last run
   // that completed, and is disabled while there are none.
@@ -279,6 +282,7 @@ void FormMain::SetLoading(bool loading) {
   menuFileOpen_->setEnabled(!loading);
   menuTool_->setEnabled(!loading);
   menuToolMRA1_->setEnabled(!loading);
+  menuToolSelect_->setEnabled(!loading);
   table_->SetDropsEnabled(!loading);
   if (loading) {
     status_->ShowProgress(0);
@@ -309,12 +313,16 @@ void FormMain::OpenDroppedFiles(const QStringList& paths) {
 void FormMain::OnAnalysisCommand() {
   if (load_) return;
   AnalysisCommandResult result = RunAnalysisCommand(this, data_, services_, unreadFile_.toStdString());
+  TakeRun(result);
+}
+
+void FormMain::TakeRun(AnalysisCommandResult& result) {
   if (!result.ran) return;
   if (!result.summary) {
     // An incomplete run, or one without a report: the results shown before
     // belong to another run.
     results_.reset();
-    menuResult_->setEnabled(false);
+    menuResult_->setEnabled(selection_ != nullptr);
     if (resultsWindow_ != nullptr) resultsWindow_->Clear();
     return;
   }
@@ -323,13 +331,47 @@ void FormMain::OnAnalysisCommand() {
   ShowResults();
 }
 
+void FormMain::OnSelectionCommand() {
+  if (load_ || analysingChosen_) return;
+  std::shared_ptr<const SelectionRun> selection =
+      RunSelectionCommand(this, data_, services_, unreadFile_.toStdString());
+  if (!selection) return;
+  selection_ = std::move(selection);
+  selectionSource_ = data_.m_fingerprint;
+  menuResult_->setEnabled(true);
+  ShowResults();
+  resultsWindow_->ShowSelectionTab();
+}
+
+void FormMain::AnalyseChosenVariables() {
+  if (!selection_ || load_ || analysingChosen_) return;
+  // The chosen variables are those of the file the selection read.
+  if (!data_.m_fingerprint || data_.m_fingerprint != selectionSource_) {
+    services_.messages.ShowMessage(
+        "変数選択の後に別のデータファイルを開いたため、選択された変数では分析できません。"
+        "もう一度変数選択を行ってください。",
+        kWarningTitle, MessageIcon::Exclamation);
+    return;
+  }
+  analysingChosen_ = true;
+  const std::shared_ptr<const SelectionRun> selection = selection_;
+  AnalysisCommandResult result = mra::AnalyseChosenVariables(resultsWindow_, data_, *selection, services_);
+  analysingChosen_ = false;
+  TakeRun(result);
+}
+
 void FormMain::ShowResults() {
-  if (!results_) return;
+  if (!results_ && !selection_) return;
   if (resultsWindow_ == nullptr) {
     resultsWindow_ = new ResultsWindow(services_, this);
     resultsWindow_->setWindowIcon(windowIcon());
   }
-  if (!resultsWindow_->Shows(results_)) resultsWindow_->SetSummary(results_, QString::fromStdString(data_.m_dataFile));
+  if (results_ && !resultsWindow_->Shows(results_)) {
+    resultsWindow_->SetSummary(results_, QString::fromStdString(data_.m_dataFile));
+  }
+  if (selection_ && !resultsWindow_->ShowsSelection(selection_)) {
+    resultsWindow_->SetSelection(selection_, [this] { AnalyseChosenVariables(); });
+  }
   resultsWindow_->show();
   resultsWindow_->raise();
   resultsWindow_->activateWindow();

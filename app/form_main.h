@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include "analysis/selection_run.h"
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
 #include "input/data_set.h"
@@ -19,6 +21,7 @@ class QAction;
 
 namespace mra {
 
+struct AnalysisCommandResult;
 class DataTableModel;
 class DataTableView;
 class ResultsWindow;
@@ -70,6 +73,12 @@ class FormMain final : public QMainWindow {
   void LayoutClientArea();
   void OnOpenCommand();
   void OnAnalysisCommand();
+  // 変数選択: the dialog, then its tab in the results window.
+  void OnSelectionCommand();
+  // 「この変数で分析する」 of that tab.
+  void AnalyseChosenVariables();
+  // Keeps the figures of a run that completed, or drops those shown.
+  void TakeRun(AnalysisCommandResult& result);
   void ShowResults();
   void OnVersionCommand();
 
@@ -82,13 +91,18 @@ class FormMain final : public QMainWindow {
   QAction* menuFileOpen_ = nullptr;
   QAction* menuTool_ = nullptr;
   QAction* menuToolMRA1_ = nullptr;
+  QAction* menuToolSelect_ = nullptr;
   QAction* menuResult_ = nullptr;
   // The figures of the last run that completed; none after a run that did not.
   std::shared_ptr<const RunSummary> results_;
   ResultsWindow* resultsWindow_ = nullptr;  // made on first use
-  std::unique_ptr<LoadJob> load_;           // the load that runs, if any
-  QString unreadFile_;                      // the file of the last load, when it failed or was stopped
-  QTimer loadProgress_;                     // brings its progress into the status bar
+  // The last variable selection and the bytes of the data file it read.
+  std::shared_ptr<const SelectionRun> selection_;
+  std::optional<DataFingerprint> selectionSource_;
+  bool analysingChosen_ = false;   // 「この変数で分析する」 is at work
+  std::unique_ptr<LoadJob> load_;  // the load that runs, if any
+  QString unreadFile_;             // the file of the last load, when it failed or was stopped
+  QTimer loadProgress_;            // brings its progress into the status bar
   std::function<void(const WorkControl&)> loadCheckHook_;
 };
 

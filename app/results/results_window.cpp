@@ -32,6 +32,7 @@
 #include "app/results/result_text.h"
 #include "app/results/results_tables.h"
 #include "app/results/scatter_plot.h"
+#include "app/results/selection_tab.h"
 #include "input/loader.h"
 #include "input/ui_ports.h"
 
@@ -356,6 +357,9 @@ void ResultsWindow::FitModelTable() {
 
 void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile) {
   summary_ = std::move(summary);
+  EnableRunTabs(true);
+  // A run of the chosen variables shows its figures first.
+  if (selectionTab_ != nullptr && tabs_->currentWidget() == selectionTab_) tabs_->setCurrentIndex(0);
   const QFileInfo file(dataFile);
   dataFolder_ = file.absolutePath();
   setWindowTitle(Utf8("分析結果 - ") + file.fileName());
@@ -396,9 +400,38 @@ void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const 
                          Utf8("標準化残差"), describe);
 }
 
+void ResultsWindow::SetSelection(std::shared_ptr<const SelectionRun> selection, std::function<void()> analyse) {
+  auto* tab = new SelectionTab(std::move(selection), std::move(analyse));
+  if (selectionTab_ != nullptr) {
+    const int at = tabs_->indexOf(selectionTab_);
+    tabs_->removeTab(at);
+    delete selectionTab_;
+  }
+  selectionTab_ = tab;
+  tabs_->addTab(tab, Utf8("変数選択"));
+  // The run's tabs hold nothing of this data file until it has been analysed.
+  EnableRunTabs(summary_ != nullptr);
+  ShowSelectionTab();
+}
+
+void ResultsWindow::EnableRunTabs(bool enabled) {
+  for (int tab = 0; tab < tabs_->count(); ++tab) {
+    if (tabs_->widget(tab) != selectionTab_) tabs_->setTabEnabled(tab, enabled);
+  }
+}
+
+bool ResultsWindow::ShowsSelection(const std::shared_ptr<const SelectionRun>& selection) const {
+  return selectionTab_ != nullptr && selectionTab_->Shows(selection);
+}
+
+void ResultsWindow::ShowSelectionTab() {
+  if (selectionTab_ != nullptr) tabs_->setCurrentWidget(selectionTab_);
+}
+
 void ResultsWindow::Clear() {
   close();
   summary_.reset();
+  EnableRunTabs(false);
 }
 
 QString ResultsWindow::SampleName(int sample) const {

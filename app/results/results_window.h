@@ -4,11 +4,13 @@
 // core computed; copying a table, saving a plot and, in 予測, reading new
 // samples and saving their prediction are its only commands.
 
+#include <functional>
 #include <memory>
 
 #include <QString>
 #include <QWidget>
 
+#include "analysis/selection_run.h"
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
 
@@ -22,6 +24,7 @@ namespace mra {
 class PredictionTab;
 class ResultTableModel;
 class ScatterPlot;
+class SelectionTab;
 
 class ResultsWindow final : public QWidget {
   Q_OBJECT
@@ -37,6 +40,13 @@ class ResultsWindow final : public QWidget {
   bool HasSummary() const { return summary_ != nullptr; }
   bool Shows(const std::shared_ptr<const RunSummary>& summary) const { return summary_ == summary; }
 
+  // Shows the last variable selection in the tab 変数選択 (its own file,
+  // selection_tab.h), made the current tab; `analyse` runs the analysis of
+  // its chosen variables. Without a summary the run's tabs are disabled.
+  void SetSelection(std::shared_ptr<const SelectionRun> selection, std::function<void()> analyse);
+  bool ShowsSelection(const std::shared_ptr<const SelectionRun>& selection) const;
+  void ShowSelectionTab();
+
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -46,6 +56,8 @@ class ResultsWindow final : public QWidget {
   QWidget* BuildSamplesTab();
   QWidget* BuildPlotsTab();
   QTableView* AddTable(const char* name);
+  // Every tab but 変数選択: they show the summary of a run.
+  void EnableRunTabs(bool enabled);
   // Sizes the figures table from its columns and rows, once per run or font.
   void FitModelTable();
   void ArrangeOverview();
@@ -70,6 +82,7 @@ class ResultsWindow final : public QWidget {
   ScatterPlot* residualPlot_ = nullptr;
   ScatterPlot* quantilePlot_ = nullptr;
   PredictionTab* predictionTab_ = nullptr;
+  SelectionTab* selectionTab_ = nullptr;
 };
 
 }  // namespace mra

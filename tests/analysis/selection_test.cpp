@@ -618,6 +618,26 @@ TEST(ChosenModel, RolesKeepOnlyTheChosenCandidates) {
   EXPECT_NEAR(run.result.chosenVariables[0].f, 5.141346185336543, 1e-9);
 }
 
+TEST(MethodNames, EverySearchAndCriterionTheDialogOffers) {
+  using C = SelectionCriterion;
+  using S = SelectionSearch;
+  const std::vector<std::pair<std::pair<S, C>, const char*>> table = {
+      {{S::Stepwise, C::PartialF}, "stepwise"},   {{S::Forward, C::PartialF}, "forward"},
+      {{S::Backward, C::PartialF}, "backward"},   {{S::Stepwise, C::Aic}, "aic-both"},
+      {{S::Forward, C::Aic}, "aic-forward"},      {{S::Backward, C::Aic}, "aic-backward"},
+      {{S::Stepwise, C::Bic}, "bic-both"},        {{S::Forward, C::Bic}, "bic-forward"},
+      {{S::Backward, C::Bic}, "bic-backward"},    {{S::AllSubsets, C::Aic}, "all-aic"},
+      {{S::AllSubsets, C::Bic}, "all-bic"},       {{S::AllSubsets, C::AdjustedR2}, "all-adjr2"},
+  };
+  for (const auto& [choice, name] : table) {
+    const std::optional<SelectionMethod> method = SelectionMethodFor(choice.first, choice.second);
+    ASSERT_TRUE(method.has_value()) << name;
+    EXPECT_EQ(SelectionMethodName(*method), name);
+  }
+  EXPECT_FALSE(SelectionMethodFor(S::AllSubsets, C::PartialF).has_value());
+  for (S search : {S::Stepwise, S::Forward, S::Backward}) EXPECT_FALSE(SelectionMethodFor(search, C::AdjustedR2));
+}
+
 TEST(MethodNames, RoundTrip) {
   for (const char* name : {"stepwise", "forward", "backward", "aic-both", "aic-forward", "aic-backward", "bic-both",
                            "bic-forward", "bic-backward", "all-aic", "all-bic", "all-adjr2"}) {

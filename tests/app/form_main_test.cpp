@@ -241,7 +241,7 @@ struct MenuEntry {
 TEST_F(FormMainTest, HasTheMenusWithTheirAccessKeysAndSeparator) {
   const std::vector<MenuEntry> expected{
       {"menuFile", {"menuFileOpen", "menuFileLine1", "menuFileExit"}, "ファイル(&F)", {"開く(&O)", "-", "終了(&X)"}},
-      {"menuTool", {"menuToolMRA1"}, "分析(&A)", {"重回帰分析（単純版）"}},
+      {"menuTool", {"menuToolMRA1", "menuToolSelect"}, "分析(&A)", {"重回帰分析（単純版）", "変数選択(&S)…"}},
       {"menuResult", {}, "結果(&R)", {}},
       {"menuHep", {"menuHelpVersion"}, "補助(&H)", {"バージョン(&V)"}},
   };

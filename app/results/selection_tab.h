@@ -1,0 +1,38 @@
+#pragma once
+// The results window's tab 変数選択: every step of the last variable
+// selection (or the best model of every size), the chosen variables with
+// their figures, the candidates left out and why, and the button that runs
+// the ordinary analysis with exactly the chosen variables.
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "analysis/selection_run.h"
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace mra {
+
+class SelectionTab final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `analyse` runs when 「この変数で分析する」 is pressed.
+  SelectionTab(std::shared_ptr<const SelectionRun> selection, std::function<void()> analyse, QWidget* parent = nullptr);
+
+  bool Shows(const std::shared_ptr<const SelectionRun>& selection) const { return selection_ == selection; }
+
+ private:
+  std::shared_ptr<const SelectionRun> selection_;
+  QTableView* steps_ = nullptr;
+  QTableView* chosen_ = nullptr;
+};
+
+// How the selection was made, in words: "変数増減法（偏F値、F-in 2、F-out 2）".
+QString SelectionMethodText(const SelectionSettings& settings);
+
+}  // namespace mra
