@@ -1,8 +1,10 @@
 #pragma once
 // The results window: modeless, beside the report, showing the summary of the
-// last complete run in its tabs (概要, 残差, グラフ, 予測). It only shows what the
-// core computed; copying a table, saving a plot and, in 予測, reading new
-// samples and saving their prediction are its only commands.
+// last complete run in its tabs (概要, 残差, グラフ, 予測), and the last
+// variable selection in 変数選択. It only shows what the core computed;
+// copying a table, saving a plot, in 予測 reading new samples and saving
+// their prediction, and in 変数選択 asking for the analysis of the chosen
+// variables are its only commands.
 
 #include <functional>
 #include <memory>
