@@ -5,6 +5,7 @@
 #include "analysis/run.h"
 #include "analysis/run_checks.h"
 #include "app/common/progress_run.h"
+#include "app/common/start_folder.h"
 #include "app/form_select_variables.h"
 #include "input/loader.h"
 #include "platform/files.h"
@@ -34,8 +35,8 @@ AnalysisCommandResult AnalyseChosenVariables(QWidget* owner, const DataSet& data
 
   // The analysis dialog's save dialog and its checks.
   FileDialogRequest request;
-  request.initialFolder =
-      QString::fromStdString(data.m_dataDir.empty() ? platform::ProgramDirectory() : data.m_dataDir);
+  request.initialFolder = WritableStartFolder(
+      QString::fromStdString(data.m_dataDir.empty() ? platform::ProgramDirectory() : data.m_dataDir));
   request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
   request.defaultSuffix = QStringLiteral("csv");
   const QString path = services.fileDialogs.GetSaveFileName(owner, request);
