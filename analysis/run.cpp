@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/extraction.h"
+#include "analysis/report_messages.h"
 #include "analysis/run_checks.h"
 #include "analysis/run_in_workspace.h"
 #include "analysis/run_stages.h"
@@ -28,7 +29,6 @@ namespace mra {
 namespace {
 
 constexpr const char* kUnknownFailure = "分析中に原因のわからないエラーが発生しました。";
-constexpr const char* kReportOpenFailed = "レポート用ファイルのオープンに失敗しました。やり直してください。";
 constexpr const char* kReportIsDataFile =
     "レポートファイルにデータファイル自身が指定されています。"
     "データファイルを上書きしないよう、別のファイル名を指定してください。";
@@ -164,14 +164,17 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
     if (hooks.beforeReportOpen) hooks.beforeReportOpen();
     const platform::ReplaceStatus opened = report.Open(resolvedPath, dataIdentity, hooks.beforeReportReplace);
     if (opened != platform::ReplaceStatus::Done) {
-      warn(opened == platform::ReplaceStatus::Guarded ? kReportIsDataFile : kReportOpenFailed);
+      warn(opened == platform::ReplaceStatus::Guarded ? kReportIsDataFile
+                                                      : ReportOpenFailedMessage(reportPath, report.Error()));
       return result;
     }
   }
   // A report that was never put in place changed nothing: the previous one,
   // if any, is still there.
   auto notReplaced = [&] {
-    warn(report.CloseStatus() == platform::ReplaceStatus::Guarded ? kReportIsDataFile : kReportOpenFailed);
+    warn(report.CloseStatus() == platform::ReplaceStatus::Guarded
+             ? kReportIsDataFile
+             : ReportNotReplacedMessage(reportPath, report.Error(), report.PathHadAFile()));
     return result;
   };
 

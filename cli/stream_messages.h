@@ -1,5 +1,6 @@
 #pragma once
-// Message boxes as lines of text: "title: text".
+// Message boxes as lines of text: "title: text", one such line per line of
+// the text.
 
 #include <ostream>
 #include <string>

@@ -54,6 +54,30 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Why a file operation failed, in terms a user can act on; the front ends
+// put it into words. systemText is the system's own description (UTF-8),
+// given for every kind.
+enum class FileErrorKind {
+  None,
+  NoSpace,             // the disk or the user's quota is full
+  NotPermitted,        // no permission, a read-only file or medium
+  NoFolder,            // the folder (or a folder above it) does not exist
+  NameTooLong,         // the name or the path is too long for the system
+  FolderInTheWay,      // a folder has the name the file needs
+  TemporaryNameTaken,  // the temporary file's name belongs to a file that must not be removed
+  ChangedMeanwhile,    // a link took the file's place after the path was resolved
+  Other,               // systemText says what
+};
+
+struct FileError {
+  FileErrorKind kind = FileErrorKind::None;
+  std::string systemText;
+  explicit operator bool() const { return kind != FileErrorKind::None; }
+};
+
+// The error of a C library call (errno), as the platform's C library sets it.
+FileError FileErrorFromErrno(int code);
+
 // The identity of the file that the path names, links followed; none when
 // nothing can be found there.
 std::optional<FileIdentity> IdentityOf(const std::string& path);

@@ -3,7 +3,12 @@
 // written under a temporary name beside the destination (TemporaryPath) and
 // put in its place by Commit, so that a run that is killed, or a machine that
 // loses power, leaves the previous file whole. A temporary file left by a
-// killed run is removed by the next Open for the same destination.
+// killed run is removed by the next Open for the same destination, in the
+// present form and in the earlier "<name>.mra-tmp".
+//
+// The destination's folder is opened once, by Open; every later step (the
+// checks, the temporary file, the replacement) names its file relative to
+// that folder, so a link in the path that changes meanwhile redirects none.
 //
 // A guarded file (the data file of a run) is never written, emptied or
 // replaced: its identity is checked against what Open finds at the
@@ -19,13 +24,14 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace mra::platform {
 
 enum class ReplaceStatus {
   Done,
   Guarded,  // the destination is (or became) the guarded file: nothing was written to it
-  Failed,   // it cannot be written or replaced: the destination is as it was
+  Failed,   // it cannot be written or replaced: the destination is as it was (Error says why)
 };
 
 class ReplacingFile {
@@ -46,6 +52,8 @@ class ReplacingFile {
   std::FILE* Stream() const { return stream_.get(); }
   // True when the destination is written where it is (not an ordinary file).
   bool InPlace() const { return inPlace_; }
+  // True when a file was at the destination when Open looked.
+  bool DestinationExisted() const { return destinationExisted_; }
 
   // Flushes the file to the disk, closes it and puts it in place. Any failure
   // removes the temporary file.
@@ -53,15 +61,24 @@ class ReplacingFile {
   // Closes and removes the temporary file, if any; the destination stays as
   // it was.
   void Discard();
+  // Why the last Open or Commit failed.
+  const FileError& Error() const { return error_; }
 
+  // ".mra-" + 16 hex digits of a hash of the destination's name + ".tmp", in
+  // the destination's folder: it fits wherever the name fits.
   static std::string TemporaryPath(const std::string& destination);
 
  private:
-  std::string destination_;
-  std::string temporary_;  // empty when there is none to remove
+  ReplaceStatus Fail(FileError error);
+
+  Folder folder_;
+  std::string leaf_;       // the destination's name in folder_
+  std::string temporary_;  // the temporary file's name in folder_; empty when there is none to remove
+  FileIdentity temporaryIdentity_;
   FileHandle stream_;
   std::optional<FileIdentity> guarded_;
   std::function<void()> beforeReplace_;
+  FileError error_;
   bool inPlace_ = false;
   bool destinationExisted_ = false;
 };

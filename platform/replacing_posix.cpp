@@ -1,17 +1,18 @@
-// File identities, link resolution and replacing files on POSIX systems.
+// File identities, link resolution and the folder of a replacing file on
+// POSIX systems.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <utility>
 
 #include "platform/files.h"
-#include "platform/replacing_file.h"
+#include "platform/folder.h"
 
 namespace mra::platform {
 
@@ -21,21 +22,41 @@ FileIdentity IdentityOfStat(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-bool IsGuarded(const struct stat& st, const std::optional<FileIdentity>& guarded) {
-  return guarded && IdentityOfStat(st) == *guarded;
-}
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
-// A folder's entries reach the disk only when the folder itself is synced.
-void SyncFolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+FileError LastError() { return FileErrorFromErrno(errno); }
 
 }  // namespace
+
+FileError FileErrorFromErrno(int code) {
+  FileError error{FileErrorKind::Other, std::generic_category().message(code)};
+  switch (code) {
+    case 0:
+      return {};
+    case ENOSPC:
+    case EDQUOT:
+      error.kind = FileErrorKind::NoSpace;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      error.kind = FileErrorKind::NotPermitted;
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      error.kind = FileErrorKind::NoFolder;
+      break;
+    case ENAMETOOLONG:
+      error.kind = FileErrorKind::NameTooLong;
+      break;
+    case EISDIR:
+      error.kind = FileErrorKind::FolderInTheWay;
+      break;
+    default:
+      break;
+  }
+  return error;
+}
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat st {};
@@ -62,121 +83,124 @@ std::string ResolveLinks(const std::string& path) {
   return std::string(u.begin(), u.end());
 }
 
-std::string ReplacingFile::TemporaryPath(const std::string& destination) { return destination + ".mra-tmp"; }
+FileError Folder::Open(const std::string& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  handle_ = fd;
+  return {};
+}
 
-ReplaceStatus ReplacingFile::Open(const std::string& destination, const std::optional<FileIdentity>& guarded,
-                                  std::function<void()> beforeReplace) {
-  Discard();
-  destination_ = destination;
-  guarded_ = guarded;
-  beforeReplace_ = std::move(beforeReplace);
-  inPlace_ = false;
-  destinationExisted_ = false;
-  mode_t keepMode = 0;
+void Folder::Close() {
+  if (IsOpen()) ::close(Descriptor(handle_));
+  handle_ = -1;
+}
 
+bool Folder::IsOpen() const { return handle_ >= 0; }
+
+Entry Folder::Look(const std::string& name) const {
+  Entry entry;
   struct stat st {};
-  if (::lstat(destination.c_str(), &st) == 0) {
-    bool follow = false;
-    if (S_ISLNK(st.st_mode)) {
-      // Left unresolved: a link to a device or a pipe. Otherwise a link that
-      // appeared after the path was resolved.
-      struct stat target {};
-      if (::stat(destination.c_str(), &target) != 0) return ReplaceStatus::Failed;
-      if (IsGuarded(target, guarded)) return ReplaceStatus::Guarded;
-      if (S_ISREG(target.st_mode)) return ReplaceStatus::Failed;
-      follow = true;
-    } else if (IsGuarded(st, guarded)) {
-      return ReplaceStatus::Guarded;
-    }
-    // Opened for writing without emptying it: it must be writable now, as it
-    // was when the report was written straight into it. A pipe without a
-    // reader fails here instead of blocking.
-    const int fd =
-        ::open(destination.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-    if (fd < 0) return ReplaceStatus::Failed;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || IsGuarded(opened, guarded) || (follow && S_ISREG(opened.st_mode))) {
-      ::close(fd);
-      return IsGuarded(opened, guarded) ? ReplaceStatus::Guarded : ReplaceStatus::Failed;
-    }
-    if (!S_ISREG(opened.st_mode)) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      stream_.reset(::fdopen(fd, "wb"));
-      if (!stream_) {
-        ::close(fd);
-        return ReplaceStatus::Failed;
-      }
-      inPlace_ = true;
-      return ReplaceStatus::Done;
-    }
-    ::close(fd);
-    destinationExisted_ = true;
-    keepMode = opened.st_mode & 07777;
+  if (::fstatat(Descriptor(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) entry.error = LastError();
+    return entry;
   }
-
-  const std::string temporary = TemporaryPath(destination);
-  if (::lstat(temporary.c_str(), &st) == 0) {
-    // Left by a run that was killed. The name could still be another file's.
-    if (S_ISDIR(st.st_mode) || IsGuarded(st, guarded)) return ReplaceStatus::Failed;
-    if (::unlink(temporary.c_str()) != 0) return ReplaceStatus::Failed;
+  entry.identity = IdentityOfStat(st);
+  entry.kind = S_ISREG(st.st_mode)   ? EntryKind::Regular
+               : S_ISDIR(st.st_mode) ? EntryKind::Folder
+               : S_ISLNK(st.st_mode) ? EntryKind::Link
+                                     : EntryKind::Other;
+  struct stat target {};
+  if (entry.kind == EntryKind::Link && ::fstatat(Descriptor(handle_), name.c_str(), &target, 0) == 0) {
+    entry.linkTarget = IdentityOfStat(target);
+    entry.linkTargetRegular = S_ISREG(target.st_mode);
   }
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return ReplaceStatus::Failed;
-  temporary_ = temporary;
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || IsGuarded(opened, guarded)) {
-    ::close(fd);
-    Discard();
-    return ReplaceStatus::Failed;
-  }
-  if (destinationExisted_) ::fchmod(fd, keepMode);
-  stream_.reset(::fdopen(fd, "wb"));
-  if (!stream_) {
-    ::close(fd);
-    Discard();
-    return ReplaceStatus::Failed;
-  }
-  return ReplaceStatus::Done;
+  return entry;
 }
 
-ReplaceStatus ReplacingFile::Commit() {
-  if (!stream_) return ReplaceStatus::Failed;
-  std::FILE* f = stream_.release();
-  bool written = std::fflush(f) == 0;
-  if (!inPlace_ && written) written = ::fsync(::fileno(f)) == 0;
-  if (std::fclose(f) != 0) written = false;
-  if (inPlace_) return written ? ReplaceStatus::Done : ReplaceStatus::Failed;
-  if (!written) {
-    Discard();
-    return ReplaceStatus::Failed;
-  }
-
-  if (beforeReplace_) beforeReplace_();
-  // What the rename is about to replace, as it is now.
+FileError Folder::OpenForWriting(const std::string& name, bool followLink, OpenedEntry& opened) const {
+  const int fd = ::openat(Descriptor(handle_), name.c_str(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (fd < 0) return LastError();
   struct stat st {};
-  if (::lstat(destination_.c_str(), &st) == 0) {
-    struct stat target {};
-    if (IsGuarded(st, guarded_) ||
-        (S_ISLNK(st.st_mode) && ::stat(destination_.c_str(), &target) == 0 && IsGuarded(target, guarded_))) {
-      Discard();
-      return ReplaceStatus::Guarded;
-    }
+  if (::fstat(fd, &st) != 0) {
+    FileError e = LastError();
+    ::close(fd);
+    return e;
   }
-  if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
-    Discard();
-    return ReplaceStatus::Failed;
+  opened.identity = IdentityOfStat(st);
+  opened.regular = S_ISREG(st.st_mode);
+  opened.mode = static_cast<unsigned>(st.st_mode & 07777);
+  if (opened.regular) {
+    ::close(fd);
+    return {};
   }
-  temporary_.clear();
-  SyncFolderOf(destination_);
-  return ReplaceStatus::Done;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  opened.stream.reset(::fdopen(fd, "wb"));
+  if (!opened.stream) {
+    FileError e = LastError();
+    ::close(fd);
+    return e;
+  }
+  return {};
 }
 
-void ReplacingFile::Discard() {
-  stream_.reset();
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+FileError Folder::CreateNew(const std::string& name, unsigned keepMode, bool keep, FileHandle& stream,
+                            FileIdentity& identity) const {
+  const int fd =
+      ::openat(Descriptor(handle_), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return LastError();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    FileError e = LastError();
+    ::close(fd);
+    ::unlinkat(Descriptor(handle_), name.c_str(), 0);
+    return e;
   }
+  identity = IdentityOfStat(st);
+  if (keep) ::fchmod(fd, static_cast<mode_t>(keepMode));
+  stream.reset(::fdopen(fd, "wb"));
+  if (!stream) {
+    FileError e = LastError();
+    ::close(fd);
+    ::unlinkat(Descriptor(handle_), name.c_str(), 0);
+    return e;
+  }
+  return {};
 }
+
+FileError Folder::Remove(const std::string& name, const std::optional<FileIdentity>& expected) const {
+  struct stat st {};
+  if (::fstatat(Descriptor(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  if (S_ISDIR(st.st_mode)) return {FileErrorKind::FolderInTheWay, {}};
+  if (expected && IdentityOfStat(st) != *expected) return {FileErrorKind::ChangedMeanwhile, {}};
+  if (::unlinkat(Descriptor(handle_), name.c_str(), 0) != 0) return LastError();
+  return {};
+}
+
+FileError Folder::Replace(const std::string& from, const FileIdentity& fromIdentity, const std::string& to) const {
+  struct stat st {};
+  if (::fstatat(Descriptor(handle_), from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  if (IdentityOfStat(st) != fromIdentity) return {FileErrorKind::ChangedMeanwhile, {}};
+  if (::renameat(Descriptor(handle_), from.c_str(), Descriptor(handle_), to.c_str()) != 0) return LastError();
+  return {};
+}
+
+void Folder::Sync() const {
+  // A folder's entries reach the disk only when the folder itself is synced.
+  if (IsOpen()) ::fsync(Descriptor(handle_));
+}
+
+FileError FlushAndClose(FileHandle& stream, bool sync) {
+  std::FILE* f = stream.release();
+  if (f == nullptr) return {FileErrorKind::Other, {}};
+  FileError error;
+  if (std::fflush(f) != 0) error = LastError();
+  if (!error && sync && ::fsync(::fileno(f)) != 0) error = LastError();
+  if (std::fclose(f) != 0 && !error) error = LastError();
+  return error;
+}
+
+FileHandle OpenDeviceByName(const std::string& /*path*/) { return {}; }
 
 }  // namespace mra::platform

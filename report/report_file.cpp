@@ -1,5 +1,6 @@
 #include "report/report_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -26,10 +27,14 @@ platform::ReplaceStatus ReportFile::Open(const std::string& path, const std::opt
                                          std::function<void()> beforeReplace) {
   Close();
   failed_ = false;
+  error_ = {};
   closeStatus_ = platform::ReplaceStatus::Done;
   buffer_.clear();
   const platform::ReplaceStatus status = target_.Open(path, guarded, std::move(beforeReplace));
-  if (status != platform::ReplaceStatus::Done) return status;
+  if (status != platform::ReplaceStatus::Done) {
+    error_ = target_.Error();
+    return status;
+  }
   // The buffer below already collects whole blocks; a second copy in stdio
   // would only cost time.
   std::setvbuf(target_.Stream(), nullptr, _IONBF, 0);
@@ -66,7 +71,10 @@ bool ReportFile::Close() {
     return false;
   }
   closeStatus_ = target_.Commit();
-  if (closeStatus_ != platform::ReplaceStatus::Done) failed_ = true;
+  if (closeStatus_ != platform::ReplaceStatus::Done) {
+    failed_ = true;
+    error_ = target_.Error();
+  }
   return !failed_;
 }
 
@@ -94,7 +102,11 @@ void ReportFile::Write(std::string_view utf8) {
 
 void ReportFile::Flush() {
   if (buffer_.empty()) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), target_.Stream()) != buffer_.size()) failed_ = true;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), target_.Stream()) != buffer_.size() && !failed_) {
+    failed_ = true;
+    error_ = platform::FileErrorFromErrno(errno);
+    if (!error_) error_ = {platform::FileErrorKind::Other, {}};
+  }
   buffer_.clear();
 }
 

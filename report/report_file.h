@@ -55,6 +55,12 @@ class ReportFile {
   // guarded file, Failed for everything else (the file at the path is then as
   // it was, unless WrittenInPlace).
   platform::ReplaceStatus CloseStatus() const { return closeStatus_; }
+  // Why the last Open or Close failed (the first failed write, or the
+  // step of the replacement that failed).
+  const platform::FileError& Error() const { return error_; }
+  // True when a file was at the path when the report was opened: a failed
+  // close leaves it as it was.
+  bool PathHadAFile() const { return target_.DestinationExisted(); }
   // True when the path is not an ordinary file (a device) and the report went
   // straight into it.
   bool WrittenInPlace() const { return target_.InPlace(); }
@@ -66,6 +72,7 @@ class ReportFile {
   platform::ReplacingFile target_;
   std::string buffer_;  // code page 932 bytes not yet written
   bool failed_ = false;
+  platform::FileError error_;
   platform::ReplaceStatus closeStatus_ = platform::ReplaceStatus::Done;
   // code page 932 bytes of each character met so far (an invalid sequence
   // counts as U+FFFD; both become "?")

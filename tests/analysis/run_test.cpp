@@ -1,18 +1,26 @@
 #include "analysis/run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "../engine/testing_report.h"
 #include "analysis/run_in_workspace.h"
+#include "platform/replacing_file.h"
 #include "support/worked_example.h"
 #include "testing_data.h"
 
@@ -304,11 +312,12 @@ TEST_F(RunTest, FailedCloseIsAnIncompleteReport) {
   EXPECT_NE(Message().find("レポートファイルの書き込みに失敗しました"), std::string::npos);
 }
 
-TEST_F(RunTest, ReportThatCannotBeOpenedGivesTheFixedMessage) {
+TEST_F(RunTest, ReportThatCannotBeOpenedGivesTheFixedMessageWithPathAndReason) {
   Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   reportPath = dir.File("missing-folder/report.csv");
   EXPECT_EQ(Run(), RunOutcome::None);
-  EXPECT_EQ(Message(), "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  EXPECT_EQ(Message(), "レポート用ファイルのオープンに失敗しました。やり直してください。\n" + reportPath +
+                           ": フォルダーがありません");
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing-folder")));
 }
 
@@ -337,12 +346,41 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::symlink_status(PathOf(path), ec));
 }
 
+std::string Temporary(const std::string& report) { return platform::ReplacingFile::TemporaryPath(report); }
+
+// The temporary name of earlier versions, which a killed run may have left.
+std::string EarlierTemporary(const std::string& report) { return report + ".mra-tmp"; }
+
 // Links need a privilege on Windows; the cases that need one skip without it.
 bool Link(const std::string& target, const std::string& link) {
   std::error_code ec;
   fs::create_symlink(PathOf(target), PathOf(link), ec);
   return !ec;
 }
+
+#ifndef _WIN32
+// A write that fails after the report was opened (here the file size limit,
+// as a full disk would) gives the message of its own: the previous report is
+// unchanged, with the path and the system's reason.
+TEST_F(RunTest, WriteFailureAfterTheOpenSaysThePreviousReportIsUnchanged) {
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
+  reportPath = dir.Write("report.csv", "previous report\r\n");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 100;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const RunOutcome outcome = Run();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(outcome, RunOutcome::None);
+  EXPECT_EQ(Message(), "レポートファイルの書き込みに失敗しました。以前のレポートファイルは変更されていません。\n" +
+                           reportPath + ": " + std::generic_category().message(EFBIG));
+  EXPECT_EQ(ReadBytes(reportPath), "previous report\r\n");
+  EXPECT_FALSE(Exists(Temporary(reportPath)));
+}
+#endif
 
 TEST_F(RunTest, ReportLinkIsFollowedAndStaysALink) {
   Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
@@ -356,8 +394,8 @@ TEST_F(RunTest, ReportLinkIsFollowedAndStaysALink) {
   EXPECT_EQ(Run(), RunOutcome::Complete);
   EXPECT_TRUE(fs::is_symlink(PathOf(reportPath)));
   EXPECT_EQ(ReadBytes(target), expected);
-  EXPECT_FALSE(Exists(dir.File("link.csv.mra-tmp")));
-  EXPECT_FALSE(Exists(dir.File("reports/real.csv.mra-tmp")));
+  EXPECT_FALSE(Exists(Temporary(dir.File("link.csv"))));
+  EXPECT_FALSE(Exists(Temporary(dir.File("reports/real.csv"))));
 
   // A link to a report not written yet creates it where the link points.
   reportPath = dir.File("dangling.csv");
@@ -378,13 +416,13 @@ TEST_F(RunTest, PreviousReportStaysWholeUntilTheNewOneIsFinished) {
   RunHooks hooks;
   hooks.beforeReportReplace = [&] {
     seen = ReadBytes(reportPath);
-    beside = ReadBytes(reportPath + ".mra-tmp");
+    beside = ReadBytes(Temporary(reportPath));
   };
   EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks).outcome, RunOutcome::Complete);
   EXPECT_EQ(seen, "previous report\r\n");
   EXPECT_EQ(beside, expected);
   EXPECT_EQ(ReadBytes(reportPath), expected);
-  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+  EXPECT_FALSE(Exists(Temporary(reportPath)));
 }
 
 TEST_F(RunTest, IncompleteReportReplacesThePreviousOneToo) {
@@ -393,24 +431,45 @@ TEST_F(RunTest, IncompleteReportReplacesThePreviousOneToo) {
   EXPECT_EQ(Run(), RunOutcome::Incomplete);
   EXPECT_NE(Message().find("ピボット値が 0 です"), std::string::npos);
   EXPECT_EQ(ReportLines(reportPath).size(), 24u + 6u + 3u);
-  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+  EXPECT_FALSE(Exists(Temporary(reportPath)));
 }
 
-TEST_F(RunTest, TemporaryFileLeftByAKilledRunIsRemovedByTheNext) {
+TEST_F(RunTest, TemporaryFilesLeftByKilledRunsAreRemovedByTheNext) {
   Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   dir.Write("report.csv", "previous report\r\n");
-  dir.Write("report.csv.mra-tmp", "重回帰分析（単純版）　分析結果\r\n\r\n【基本統");
+  const std::string other = dir.Write("other.csv", "another report\r\n");
+  for (const std::string& left : {Temporary(reportPath), EarlierTemporary(reportPath), Temporary(other)}) {
+    dir.Write(fs::path(PathOf(left)).filename().string(), "重回帰分析（単純版）　分析結果\r\n\r\n【基本統");
+  }
   EXPECT_EQ(Run(), RunOutcome::Complete);
   EXPECT_EQ(ReportLines(reportPath).front(), "重回帰分析（単純版）　分析結果");
-  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+  EXPECT_FALSE(Exists(Temporary(reportPath)));
+  EXPECT_FALSE(Exists(EarlierTemporary(reportPath)));
+  EXPECT_TRUE(Exists(Temporary(other))) << "another report's temporary file is not this run's";
 }
 
-// Where the report cannot be written or cannot replace the file at its path,
-// the report-open message; the path and the data file are as they were, and no
-// temporary file stays.
+// The temporary name fits wherever the report's name fits: the longest name
+// the system allows (255 bytes) still takes a report.
+TEST_F(RunTest, ReportWithTheLongestNameIsWritten) {
+  Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
+  reportPath = dir.File(std::string(251, 'r') + ".csv");
+  dir.Write(fs::path(PathOf(reportPath)).filename().string(), "previous report\r\n");
+  EXPECT_EQ(Run(), RunOutcome::Complete);
+  EXPECT_EQ(ReportLines(reportPath).front(), "重回帰分析（単純版）　分析結果");
+  EXPECT_FALSE(Exists(Temporary(reportPath)));
+}
+
+// Where the report cannot be opened, the report-open message; where it was
+// written but cannot replace the file at its path, the message that the
+// previous report is unchanged; each with the path and the reason. The path
+// and the data file are as they were, and no temporary file stays.
+enum class FailedStep { Open, Replace };
+
 struct UnwritableReport {
   std::string name;
   std::function<void(RunTest&, RunHooks&)> arrange;
+  FailedStep step;
+  std::string reason;
 };
 
 void PrintTo(const UnwritableReport& c, std::ostream* os) { *os << c.name; }
@@ -424,11 +483,12 @@ std::string Snapshot(const std::string& path) {
   return ReadBytes(path);
 }
 
-TEST_P(ReportNotReplaced, GivesTheReportOpenMessageAndChangesNothing) {
+TEST_P(ReportNotReplaced, SaysWhatFailedAndChangesNothing) {
   Prepare(testing::WorkedExampleNames(), testing::WorkedExampleRows(), {kDep, kExpl});
   RunHooks hooks;
   GetParam().arrange(*this, hooks);
-  const std::string temporary = reportPath + ".mra-tmp";
+  const std::string temporary = Temporary(reportPath);
+  const bool hadReport = Exists(reportPath);
   const std::string dataBytes = ReadBytes(dataPath);
   const std::string temporaryBefore = Snapshot(temporary);
   std::string pathBefore = Snapshot(reportPath);
@@ -440,7 +500,11 @@ TEST_P(ReportNotReplaced, GivesTheReportOpenMessageAndChangesNothing) {
   }
   messages.messages.clear();
   EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks).outcome, RunOutcome::None);
-  EXPECT_EQ(Message(), "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  const std::string first =
+      GetParam().step == FailedStep::Open ? "レポート用ファイルのオープンに失敗しました。やり直してください。"
+      : hadReport                         ? "レポートファイルの書き込みに失敗しました。以前のレポートファイルは変更されていません。"
+                                          : "レポートファイルの書き込みに失敗しました。レポートファイルは作成されていません。";
+  EXPECT_EQ(Message(), first + "\n" + reportPath + ": " + GetParam().reason);
   EXPECT_EQ(Snapshot(reportPath), pathBefore);
   EXPECT_EQ(Snapshot(temporary), temporaryBefore);
   EXPECT_EQ(ReadBytes(dataPath), dataBytes);
@@ -448,36 +512,54 @@ TEST_P(ReportNotReplaced, GivesTheReportOpenMessageAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportNotReplaced,
-    ::testing::Values(UnwritableReport{"temporary_name_taken_by_a_folder",
-                                       [](RunTest& run, RunHooks&) {
-                                         run.dir.Write("report.csv", "previous report\r\n");
-                                         fs::create_directory(PathOf(run.reportPath + ".mra-tmp"));
-                                       }},
-                      UnwritableReport{"temporary_name_is_the_data_file",
-                                       [](RunTest& run, RunHooks&) {
-                                         fs::rename(PathOf(run.dataPath), PathOf(run.reportPath + ".mra-tmp"));
-                                         run.dataPath = run.reportPath + ".mra-tmp";
-                                         run.data = testing::Load(run.dataPath);
-                                         SetRoles(run.data, {kDep, kExpl});
-                                       }},
-                      UnwritableReport{
-                          "folder_at_the_path_when_replacing_an_incomplete_report",
-                          [](RunTest& run, RunHooks& hooks) {
-                            run.Prepare({"y", "x1", "x2"}, {"3,1,1", "5,2,2", "4,2,2", "8,4,4"}, {kDep, kExpl, kExpl});
-                            hooks.beforeReportReplace = [&run] {
-                              fs::create_directory(PathOf(run.reportPath));
-                              run.dir.Write("report.csv/inside.txt", "x");
-                            };
-                          }},
-                      UnwritableReport{"folder_at_the_path_when_replacing",
-                                       [](RunTest& run, RunHooks& hooks) {
-                                         run.dir.Write("report.csv", "previous report\r\n");
-                                         hooks.beforeReportReplace = [&run] {
-                                           fs::remove(PathOf(run.reportPath));
-                                           fs::create_directory(PathOf(run.reportPath));
-                                           run.dir.Write("report.csv/inside.txt", "x");
-                                         };
-                                       }}),
+    ::testing::Values(
+        UnwritableReport{"temporary_name_taken_by_a_folder",
+                         [](RunTest& run, RunHooks&) {
+                           run.dir.Write("report.csv", "previous report\r\n");
+                           fs::create_directory(PathOf(Temporary(run.reportPath)));
+                         },
+                         FailedStep::Open, "一時ファイルの名前が別のファイルに使われています"},
+        UnwritableReport{"temporary_name_is_the_data_file",
+                         [](RunTest& run, RunHooks&) {
+                           fs::rename(PathOf(run.dataPath), PathOf(Temporary(run.reportPath)));
+                           run.dataPath = Temporary(run.reportPath);
+                           run.data = testing::Load(run.dataPath);
+                           SetRoles(run.data, {kDep, kExpl});
+                         },
+                         FailedStep::Open, "一時ファイルの名前が別のファイルに使われています"},
+        UnwritableReport{"earlier_temporary_name_is_the_data_file",
+                         [](RunTest& run, RunHooks&) {
+                           fs::rename(PathOf(run.dataPath), PathOf(EarlierTemporary(run.reportPath)));
+                           run.dataPath = EarlierTemporary(run.reportPath);
+                           run.data = testing::Load(run.dataPath);
+                           SetRoles(run.data, {kDep, kExpl});
+                         },
+                         FailedStep::Open, "一時ファイルの名前が別のファイルに使われています"},
+        UnwritableReport{"name_too_long",
+                         [](RunTest& run, RunHooks&) { run.reportPath = run.dir.File(std::string(300, 'n') + ".csv"); },
+                         FailedStep::Open, "名前が長すぎます"},
+        UnwritableReport{"missing_folder",
+                         [](RunTest& run, RunHooks&) { run.reportPath = run.dir.File("missing/report.csv"); },
+                         FailedStep::Open, "フォルダーがありません"},
+        UnwritableReport{"folder_at_the_path_when_replacing_an_incomplete_report",
+                         [](RunTest& run, RunHooks& hooks) {
+                           run.Prepare({"y", "x1", "x2"}, {"3,1,1", "5,2,2", "4,2,2", "8,4,4"}, {kDep, kExpl, kExpl});
+                           hooks.beforeReportReplace = [&run] {
+                             fs::create_directory(PathOf(run.reportPath));
+                             run.dir.Write("report.csv/inside.txt", "x");
+                           };
+                         },
+                         FailedStep::Replace, "同じ名前のフォルダーがあります"},
+        UnwritableReport{"folder_at_the_path_when_replacing",
+                         [](RunTest& run, RunHooks& hooks) {
+                           run.dir.Write("report.csv", "previous report\r\n");
+                           hooks.beforeReportReplace = [&run] {
+                             fs::remove(PathOf(run.reportPath));
+                             fs::create_directory(PathOf(run.reportPath));
+                             run.dir.Write("report.csv/inside.txt", "x");
+                           };
+                         },
+                         FailedStep::Replace, "同じ名前のフォルダーがあります"}),
     [](const ::testing::TestParamInfo<UnwritableReport>& tested) { return tested.param.name; });
 
 // The report path turns into the data file after it was checked: before the
@@ -538,7 +620,7 @@ TEST_P(SwappedReportPath, NeverTouchesTheDataFile) {
             "データファイルを上書きしないよう、別のファイル名を指定してください。");
   EXPECT_EQ(ReadBytes(dataNowAt), dataBytes);
   EXPECT_EQ(ReadBytes(reportPath), dataBytes) << "the report path still names the data file";
-  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+  EXPECT_FALSE(Exists(Temporary(reportPath)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -838,7 +920,7 @@ TEST_P(RunStopTest, LeavesThePreviousReportAndSaysSo) {
   control.atCheck = [&](const WorkControl& c) {
     if (stopped || c.Permille() < GetParam().permille) return;
     stopped = true;
-    during = Exists(reportPath + ".mra-tmp") ? "temporary" : "none";
+    during = Exists(Temporary(reportPath)) ? "temporary" : "none";
     control.Cancel();
   };
   const RunResult result = RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control);
@@ -846,7 +928,7 @@ TEST_P(RunStopTest, LeavesThePreviousReportAndSaysSo) {
   EXPECT_EQ(result.outcome, RunOutcome::None);
   EXPECT_FALSE(result.summary.has_value());
   EXPECT_EQ(ReadBytes(reportPath), "previous report\r\n");
-  EXPECT_FALSE(Exists(reportPath + ".mra-tmp"));
+  EXPECT_FALSE(Exists(Temporary(reportPath)));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text, kRunCancelledText);
   EXPECT_EQ(messages.messages[0].title, kWarningTitle);

@@ -133,7 +133,8 @@ TEST_F(AnalysisCommandTest, AReportThatCouldNotBeCreatedIsNotHandedToTheOpener) 
   EXPECT_TRUE(RunCommand(Choose(0, -1, {1}, dir_.File("missing/report.csv"))));
   EXPECT_EQ(outcome_, RunOutcome::None);
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
-  EXPECT_EQ(recorded_.messages.messages[0].text, "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  EXPECT_EQ(recorded_.messages.messages[0].text, "レポート用ファイルのオープンに失敗しました。やり直してください。\n" +
+                                                     dir_.File("missing/report.csv") + ": フォルダーがありません");
   EXPECT_TRUE(recorded_.opener.opened.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
 }

@@ -23,6 +23,7 @@
 #include "input/loader.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/replacing_file.h"
 
 namespace mra {
 namespace {
@@ -397,7 +398,8 @@ TEST_F(FormExecuteMRA1Test, AReportThatCannotBeOpenedStillEndsTheDialogAsARun) {
   recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
   PressOK();
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
-  EXPECT_EQ(recorded_.messages.messages[0].text, "レポート用ファイルのオープンに失敗しました。やり直してください。");
+  EXPECT_EQ(recorded_.messages.messages[0].text,
+            "レポート用ファイルのオープンに失敗しました。やり直してください。\n" + report + ": フォルダーがありません");
   EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
   EXPECT_EQ(Dialog().m_retCode, 1);
   EXPECT_EQ(Dialog().m_fname, report);
@@ -441,7 +443,7 @@ TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeep
         auto* progress = qobject_cast<QProgressDialog*>(modal);
         ASSERT_NE(progress, nullptr);
         EXPECT_EQ(progress->parentWidget(), &Dialog());
-        temporary = std::filesystem::exists(report + ".mra-tmp");
+        temporary = std::filesystem::exists(platform::ReplacingFile::TemporaryPath(report));
         label = progress->findChild<QLabel*>()->text();
         title = progress->windowTitle();
         titleFits = progress->width() >= 2 * progress->fontMetrics().horizontalAdvance(title);
@@ -460,7 +462,7 @@ TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeep
   EXPECT_TRUE(titleFits) << "the title bar would cut the title short";
   EXPECT_EQ(button, QStringLiteral("キャンセル"));
   EXPECT_EQ(testing::ReadBytes(report), "previous report\r\n");
-  EXPECT_FALSE(std::filesystem::exists(report + ".mra-tmp"));
+  EXPECT_FALSE(std::filesystem::exists(platform::ReplacingFile::TemporaryPath(report)));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kRunCancelledText});
   EXPECT_EQ(Dialog().m_outcome, RunOutcome::None);
   EXPECT_FALSE(Dialog().m_summary.has_value());

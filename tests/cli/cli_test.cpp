@@ -181,6 +181,16 @@ TEST_F(CliTest, UnloadableDataFileExitsWithOneAndTheLoadersMessage) {
   EXPECT_FALSE(std::filesystem::exists(report));
 }
 
+// The second line of the message (path and reason) is a "title: text" line
+// of its own.
+TEST_F(CliTest, ReportThatCannotBeOpenedGivesTwoMessageLines) {
+  const std::string data = Data({"y", "x"}, {"2,1", "4,3", "9,5"});
+  const std::string missing = dir.File("missing/report.csv");
+  EXPECT_EQ(Run({"-o", missing, data}), 1);
+  EXPECT_EQ(err.str(), "警告: レポート用ファイルのオープンに失敗しました。やり直してください。\n警告: " + missing +
+                           ": フォルダーがありません\n");
+}
+
 TEST_F(CliTest, DataFileThatIsNoRegularFileExitsWithOneAndItsOwnMessage) {
   std::vector<std::string> paths = {dir.File("folder.csv")};
   std::filesystem::create_directory(TempDir::ToPath(paths[0]));

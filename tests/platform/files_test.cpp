@@ -133,14 +133,55 @@ TEST_F(Replacing, DiscardLeavesTheDestinationAsItWas) {
   EXPECT_FALSE(Exists(ReplacingFile::TemporaryPath(dir.File("new.csv"))));
 }
 
-TEST_F(Replacing, TemporaryFileOfAKilledRunIsRemoved) {
-  dir.Write("report.csv.mra-tmp", "cut mid-li");
+TEST_F(Replacing, TemporaryFilesOfKilledRunsAreRemovedInBothForms) {
+  const std::string earlier = dir.Write("report.csv.mra-tmp", "cut mid-li");
+  dir.Write(fs::path(TempDir::ToPath(temporary)).filename().string(), "cut mid-li");
   ReplacingFile file;
   ASSERT_EQ(file.Open(destination, std::nullopt), ReplaceStatus::Done);
+  EXPECT_FALSE(Exists(earlier));
   Write(file, "whole");
   EXPECT_EQ(file.Commit(), ReplaceStatus::Done);
   EXPECT_EQ(ReadBytes(destination), "whole");
   EXPECT_FALSE(Exists(temporary));
+}
+
+// ".mra-" + 16 hex digits + ".tmp" beside the destination, whatever its
+// name's length, and one name per destination name.
+TEST(ReplacingTemporaryName, IsShortAndBelongsToItsReport) {
+  TempDir dir;
+  const std::string longName = std::string(255, 'r');
+  for (const std::string& name : {std::string("report.csv"), longName, std::string("売上.csv")}) {
+    const std::string path = ReplacingFile::TemporaryPath(dir.File(name));
+    const std::string leaf = fs::path(TempDir::ToPath(path)).filename().string();
+    ASSERT_EQ(leaf.size(), 5u + 16u + 4u) << leaf;
+    EXPECT_EQ(leaf.substr(0, 5), ".mra-");
+    EXPECT_EQ(leaf.substr(21), ".tmp");
+    EXPECT_EQ(leaf.substr(5, 16).find_first_not_of("0123456789abcdef"), std::string::npos) << leaf;
+    EXPECT_EQ(fs::path(TempDir::ToPath(path)).parent_path(), TempDir::ToPath(dir.Path()));
+  }
+  EXPECT_EQ(ReplacingFile::TemporaryPath(dir.File("a.csv")), ReplacingFile::TemporaryPath(dir.File("a.csv")));
+  EXPECT_NE(ReplacingFile::TemporaryPath(dir.File("a.csv")), ReplacingFile::TemporaryPath(dir.File("b.csv")));
+}
+
+TEST_F(Replacing, DestinationWithTheLongestNameIsReplaced) {
+  const std::string longest = dir.Write(std::string(251, 'r') + ".csv", "previous");
+  ReplacingFile file;
+  ASSERT_EQ(file.Open(longest, std::nullopt), ReplaceStatus::Done) << file.Error().systemText;
+  Write(file, "new");
+  ASSERT_EQ(file.Commit(), ReplaceStatus::Done);
+  EXPECT_EQ(ReadBytes(longest), "new");
+  EXPECT_FALSE(Exists(ReplacingFile::TemporaryPath(longest)));
+}
+
+TEST_F(Replacing, FailureSaysWhy) {
+  ReplacingFile file;
+  EXPECT_EQ(file.Open(dir.File("missing/report.csv"), std::nullopt), ReplaceStatus::Failed);
+  EXPECT_EQ(file.Error().kind, FileErrorKind::NoFolder);
+  EXPECT_EQ(file.Open(dir.File(std::string(300, 'n')), std::nullopt), ReplaceStatus::Failed);
+  EXPECT_EQ(file.Error().kind, FileErrorKind::NameTooLong);
+  fs::create_directory(TempDir::ToPath(destination));
+  EXPECT_EQ(file.Open(destination, std::nullopt), ReplaceStatus::Failed);
+  EXPECT_EQ(file.Error().kind, FileErrorKind::FolderInTheWay);
 }
 
 TEST_F(Replacing, GuardedFileIsNeverWrittenNorReplaced) {
@@ -150,10 +191,16 @@ TEST_F(Replacing, GuardedFileIsNeverWrittenNorReplaced) {
   EXPECT_EQ(file.Stream(), nullptr);
   EXPECT_FALSE(Exists(temporary));
 
-  // Under the temporary name, it is not removed.
-  const std::string data = dir.Write("data.csv.mra-tmp", "the data");
-  EXPECT_EQ(file.Open(dir.File("data.csv"), IdentityOf(data)), ReplaceStatus::Failed);
-  EXPECT_EQ(ReadBytes(data), "the data");
+  // Under either temporary name, it is not removed.
+  for (const std::string& name :
+       {std::string("data.csv.mra-tmp"),
+        fs::path(TempDir::ToPath(ReplacingFile::TemporaryPath(dir.File("data.csv")))).filename().string()}) {
+    const std::string data = dir.Write(name, "the data");
+    EXPECT_EQ(file.Open(dir.File("data.csv"), IdentityOf(data)), ReplaceStatus::Failed) << name;
+    EXPECT_EQ(file.Error().kind, FileErrorKind::TemporaryNameTaken);
+    EXPECT_EQ(ReadBytes(data), "the data");
+    fs::remove(TempDir::ToPath(data));
+  }
   EXPECT_EQ(ReadBytes(guarded), "the data");
 }
 
@@ -197,6 +244,7 @@ TEST_F(Replacing, DeviceIsWrittenWhereItIs) {
   EXPECT_EQ(file.Commit(), ReplaceStatus::Done);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_FALSE(Exists("/dev/null.mra-tmp"));
+  EXPECT_FALSE(Exists(ReplacingFile::TemporaryPath("/dev/null")));
 }
 #endif
 
