@@ -164,6 +164,19 @@ FormSelectVariables::FormSelectVariables(DataSet& dataSet, MessageSink& messages
   identifier_->setCurrentIndex(0);
   for (const char* text : kSearches) search_->addItem(Utf8(text));
   for (const char* text : kCriteria) criterion_->addItem(Utf8(text));
+  // The dependent variable is no candidate of its own: choosing it unchecks
+  // it, and the one it replaces gets back the check it had before.
+  connect(dependent_, &QComboBox::currentIndexChanged, this,
+          [this, previous = dependent_->currentIndex(), previousChecked = true](int now) mutable {
+            if (previous >= 0 && previous < candidates_->count()) {
+              candidates_->item(previous)->setCheckState(previousChecked ? Qt::Checked : Qt::Unchecked);
+            }
+            if (now >= 0 && now < candidates_->count()) {
+              previousChecked = candidates_->item(now)->checkState() == Qt::Checked;
+              candidates_->item(now)->setCheckState(Qt::Unchecked);
+            }
+            previous = now;
+          });
   connect(search_, &QComboBox::currentIndexChanged, this, &FormSelectVariables::OnSearchChanged);
   connect(criterion_, &QComboBox::currentIndexChanged, this, &FormSelectVariables::OnSearchChanged);
   OnSearchChanged();

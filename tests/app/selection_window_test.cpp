@@ -72,6 +72,20 @@ TEST_F(SelectionWindowTest, DialogOffersTheRolesTheSearchAndOnlyTheCriteriaItCan
   EXPECT_TRUE(fIn->isEnabled() && fOut->isEnabled());
   EXPECT_EQ(testing::Utf8(fIn->text()), "2");
 
+  // Another dependent variable leaves the candidates, and the one it
+  // replaces gets back the check it had; passing over a variable changes
+  // nothing of it.
+  candidates->item(1)->setCheckState(Qt::Unchecked);
+  testing::ChooseEntry(*dependent, 2);
+  EXPECT_EQ(candidates->item(2)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(candidates->item(1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(candidates->item(0)->checkState(), Qt::Checked);
+  testing::ChooseEntry(*dependent, 0);
+  EXPECT_EQ(candidates->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(candidates->item(1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(candidates->item(2)->checkState(), Qt::Checked);
+  candidates->item(1)->setCheckState(Qt::Checked);
+
   auto enabled = [&](int item) {
     return (qobject_cast<QStandardItemModel*>(criterion->model())->item(item)->flags() & Qt::ItemIsEnabled) != 0;
   };
