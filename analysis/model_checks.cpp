@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -345,7 +346,7 @@ void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& result
   // Fit measures, with R's logLik for a linear model: the maximum-likelihood
   // variance RSS / N.
   const double logLik =
-      0.5 * (-N * (std::log(2 * M_PI) + 1 - std::log(static_cast<double>(N)) + std::log(results.SSE)));
+      0.5 * (-N * (std::log(2 * std::numbers::pi) + 1 - std::log(static_cast<double>(N)) + std::log(results.SSE)));
   out.logLikelihood = Checked(logLik);
   out.bic = Checked(-2 * logLik + std::log(static_cast<double>(N)) * (p + 2));
 
