@@ -4,13 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "import/table_reader.h"
 #include "input/data_set.h"
 #include "input/loader.h"
 #include "platform/files.h"
-
-#if MRA_HAVE_IMPORT
-#include "import/table_reader.h"
-#endif
 
 namespace mra {
 
@@ -65,7 +62,6 @@ class HeldMessages final : public MessageSink {
   std::vector<Held> m_held;
 };
 
-#if MRA_HAVE_IMPORT
 NewSampleTable FromNamedTable(const NamedTable& named) {
   NewSampleTable table;
   table.columns = named.names;
@@ -86,14 +82,10 @@ std::optional<NewSampleTable> ReadOtherTable(const std::string& path, MessageSin
   }
   return FromNamedTable(*read.table);
 }
-#endif
 
 }  // namespace
 
-bool ReadsOtherTables() { return MRA_HAVE_IMPORT != 0; }
-
 std::optional<NewSampleTable> ReadNewSamplesFile(const std::string& path, MessageSink& messages) {
-#if MRA_HAVE_IMPORT
   if (TableKindOfPath(path) == TableKind::Xlsx) return ReadOtherTable(path, messages);
   NewSampleTable table;
   CollectingTable collector(table);
@@ -107,75 +99,11 @@ std::optional<NewSampleTable> ReadNewSamplesFile(const std::string& path, Messag
   if (!collector.HeadAccepted() && platform::IsOrdinaryFile(path)) return ReadOtherTable(path, messages);
   held.PassOn(messages);
   return std::nullopt;
-#else
-  return LoadNewSamples(path, messages);
-#endif
 }
 
 NewSampleTable NewSamplesFromPastedText(std::string_view text) {
-#if MRA_HAVE_IMPORT
   const TableReadResult read = ReadPastedTable(text, TableReadOptions{});
   return read.table ? FromNamedTable(*read.table) : NewSampleTable{};
-#else
-  std::vector<std::vector<std::string> > lines;
-  std::vector<std::string> row;
-  std::string cell;
-  bool cellStarted = false;  // the line has a cell so far (even an empty one)
-  std::size_t i = 0;
-  auto endCell = [&] {
-    row.push_back(std::move(cell));
-    cell.clear();
-  };
-  auto endLine = [&] {
-    if (cellStarted || !cell.empty()) endCell();
-    lines.push_back(std::move(row));
-    row.clear();
-    cellStarted = false;
-  };
-  while (i < text.size()) {
-    const char c = text[i];
-    const bool cellStart = i == 0 || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r';
-    if (c == '"' && cellStart) {
-      // A quoted cell: to the closing quote, "" standing for one quote.
-      ++i;
-      while (i < text.size()) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            cell += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        cell += text[i++];
-      }
-      cellStarted = true;
-      continue;
-    }
-    if (c == '\t') {
-      endCell();
-      cellStarted = true;
-      ++i;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      endLine();
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      continue;
-    }
-    cell += c;
-    cellStarted = true;
-    ++i;
-  }
-  if (cellStarted || !cell.empty() || !row.empty()) endLine();
-
-  NewSampleTable table;
-  if (lines.empty()) return table;
-  table.columns = std::move(lines.front());
-  for (std::size_t r = 1; r < lines.size(); ++r) table.rows.push_back(std::move(lines[r]));
-  return table;
-#endif
 }
 
 std::optional<NewSampleTable> LoadNewSamples(const std::string& path, MessageSink& messages) {

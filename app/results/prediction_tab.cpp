@@ -210,8 +210,7 @@ void PredictionTab::ShowNothing(const QString& why) {
 void PredictionTab::OnLoad() {
   FileDialogRequest request;
   request.title = Utf8("新しいサンプルのファイルを開く");
-  request.filter = ReadsOtherTables() ? Utf8("データファイルと表 (*.csv;*.txt;*.tsv;*.xlsx)|*.csv;*.txt;*.tsv;*.xlsx")
-                                      : Utf8("データファイル (*.csv;*.txt)|*.csv;*.txt");
+  request.filter = Utf8("データファイルと表 (*.csv;*.txt;*.tsv;*.xlsx)|*.csv;*.txt;*.tsv;*.xlsx");
   request.initialFolder = folder_;
   const QString path = services_.fileDialogs.GetOpenFileName(this, request);
   if (path.isEmpty()) return;

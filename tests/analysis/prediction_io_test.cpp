@@ -1,6 +1,5 @@
 // New samples pasted from a spreadsheet, and the prediction saved as CSV.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,6 @@ struct PasteCase {
   const char* text;
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
-  // Where the table import reads the cells, when it differs: it leaves out
-  // rows of blank cells only.
-  std::optional<std::vector<std::vector<std::string>>> importRows = std::nullopt;
 };
 
 class PastedNewSamplesTest : public ::testing::TestWithParam<PasteCase> {};
@@ -33,7 +29,7 @@ TEST_P(PastedNewSamplesTest, SplitIntoCells) {
   const PasteCase& c = GetParam();
   const NewSampleTable table = NewSamplesFromPastedText(c.text);
   EXPECT_EQ(table.columns, c.columns);
-  EXPECT_EQ(table.rows, ReadsOtherTables() && c.importRows ? *c.importRows : c.rows);
+  EXPECT_EQ(table.rows, c.rows);
 }
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -46,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{
                           "quoted_cells", "x\ty\n\"a\"\"b\"\t\"c\td\ne\"\n", {"x", "y"}, Rows{{"a\"b", "c\td\ne"}}},
                       PasteCase{"quote_inside_a_cell_is_text", "x\na\"b\n", {"x"}, Rows{{"a\"b"}}},
-                      PasteCase{"empty_line", "x\n1\n\n2\n", {"x"}, Rows{{"1"}, {}, {"2"}}, Rows{{"1"}, {"2"}}},
+                      PasteCase{"empty_line_left_out", "x\n1\n\n2\n", {"x"}, Rows{{"1"}, {"2"}}},
                       PasteCase{"nothing", "", {}, Rows{}}),
     [](const ::testing::TestParamInfo<PasteCase>& tested) { return std::string(tested.param.name); });
 

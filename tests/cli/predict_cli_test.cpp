@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "../analysis/testing_data.h"
-#include "analysis/new_samples.h"
 #include "cli/cli.h"
 
 namespace mra {
@@ -111,7 +110,6 @@ TEST_F(PredictCliTest, ANewFileThatCannotServeFailsBeforeAnyReport) {
 }
 
 TEST_F(PredictCliTest, ReadsAnOrdinaryTableWithAHeaderRowToo) {
-  if (!ReadsOtherTables()) GTEST_SKIP() << "built without the table import";
   ASSERT_EQ(Run({"--predict", newData, "-d", "y", "-i", "名前", data}), kExitComplete) << err.str();
   const std::string fromDataFile = out.str();
   // The same samples as a spreadsheet's CSV file in UTF-8, columns in another order.
