@@ -14,9 +14,9 @@
 #include "analysis/run.h"
 #include "analysis/run_checks.h"
 #include "analysis/summary.h"
+#include "cli/import_mode.h"
 #include "cli/prediction_text.h"
 #include "cli/select_mode.h"
-#include "cli/import_mode.h"
 #include "cli/stream_messages.h"
 #include "cli/summary_text.h"
 #include "input/data_set.h"
@@ -37,7 +37,7 @@ constexpr std::string_view kUsageLine =
     "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --predict NEWDATA [--level L] [--summary]\n"
     "                [-o REPORT] DATAFILE\n"
     "        mra-cli --select METHOD [--f-in F] [--f-out F] [-d VAR] [-i VAR] [-e VAR[,VAR...]]\n"
-    "                [--summary] [-o REPORT] DATAFILE\n";
+    "                [--summary [--level L]] [-o REPORT] DATAFILE\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -409,6 +409,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!select) return UsageFailure(problem, err);
     select->output = options.output;
     select->summary = options.summary;
+    select->level = options.level;
   }
 
   StreamMessageSink messages(err);

@@ -5,6 +5,7 @@
 
 #include "analysis/run.h"
 #include "analysis/selection_run.h"
+#include "analysis/summary.h"
 #include "cli/cli.h"
 #include "cli/selection_text.h"
 #include "cli/summary_text.h"
@@ -86,12 +87,14 @@ int RunSelectMode(const SelectModeOptions& options, DataSet& data, MessageSink& 
     return kExitFailed;
   }
   data.m_varRoles = ChosenModelRoles(data, *run);
-  const RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
-                                       options.summary ? SummaryWanted::Yes : SummaryWanted::No);
+  RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
+                                 options.summary ? SummaryWanted::Yes : SummaryWanted::No);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary) {
     if (!result.summary) return kExitFailed;
-    out << '\n' << SummaryText(*result.summary);
+    SetConfidenceLevel(*result.summary, options.level);
+    out << '\n';
+    WriteSummaryText(*result.summary, out);
     out.flush();
   }
   return kExitComplete;

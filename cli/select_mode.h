@@ -17,6 +17,7 @@ struct SelectModeOptions {
   SelectionSettings settings;
   std::optional<std::string> output;  // the report of the chosen model
   bool summary = false;               // its summary after the selection's output
+  double level = 0.95;                // of the summary's intervals (--level)
 };
 
 // The options from the texts of --select, --f-in and --f-out, or nothing with

@@ -93,6 +93,15 @@ TEST_F(SelectCli, ReportAndSummaryAreThoseOfTheChosenModel) {
       << err.str();
   EXPECT_EQ(out.str(), selection + "\n" + summary);
   EXPECT_EQ(ReadBytes(report), ReadBytes(plain));
+
+  // --level sets the summary's intervals as without --select.
+  ASSERT_EQ(Run({"--summary", "--level", "0.9", "-i", "id", "-d", "y", "-e", "x1,x3", data}), 0) << err.str();
+  const std::string at90 = out.str();
+  ASSERT_NE(at90, summary);
+  ASSERT_EQ(
+      Run({"--select", "aic-both", "--summary", "--level", "0.9", "-i", "id", "-d", "y", "-e", "x1,x2,x3,x4", data}),
+      0);
+  EXPECT_EQ(out.str(), selection + "\n" + at90);
 }
 
 // Nothing enters: the output says so, and the report asked for cannot be made.
