@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -135,7 +136,9 @@ TEST_P(SelectionAgainstR, SamePathSameChoice) {
       EXPECT_LE(error, 1e-9) << "row " << r << " " << b[0][col] << ": ours " << a[r][col] << ", R's " << b[r][col];
     }
   }
-  RecordProperty("worst_relative_difference", std::to_string(worst));
+  std::ostringstream worstText;
+  worstText << std::scientific << std::setprecision(2) << worst;
+  RecordProperty("worst_relative_difference", worstText.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(RFixtures, SelectionAgainstR, ::testing::ValuesIn(Cases()),
