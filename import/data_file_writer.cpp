@@ -24,7 +24,75 @@ bool LineTooLong(std::string_view line) {
   return line.size() > kMaxLineLength && utf8::Utf16Length(line) > kMaxLineLength;
 }
 
+// Turns one row of the table into the texts of the planned columns.
+class RowWriter {
+ public:
+  RowWriter(const NamedTable& table, const ImportPlan& plan)
+      : table_(table),
+        plan_(plan),
+        written_(table.names.size()),
+        values_(table.names.size()),
+        needed_(table.names.size(), false) {
+    for (const ImportColumn& column : plan.columns) needed_[column.source] = true;
+  }
+
+  // Calls put(k, text) for each planned column k of row r.
+  template <typename Put>
+  void Row(std::size_t r, Put&& put) {
+    const bool decimalComma = table_.format.decimalComma;
+    for (std::size_t c = 0; c < needed_.size(); ++c) {
+      if (!needed_[c]) continue;
+      values_[c] = ClassifyCell(table_.cells.Cell(r, c), decimalComma);
+      switch (values_[c].kind) {
+        case CellKind::Missing:
+          written_[c].clear();
+          break;
+        case CellKind::Number:
+          written_[c] = values_[c].number;
+          break;
+        case CellKind::Text:
+          written_[c] = WrittenText(table_.cells.Cell(r, c));
+          break;
+      }
+    }
+    for (std::size_t k = 0; k < plan_.columns.size(); ++k) {
+      const ImportColumn& column = plan_.columns[k];
+      const std::size_t c = column.source;
+      if (!column.indicator) {
+        put(k, std::string_view(written_[c]));
+        continue;
+      }
+      if (values_[c].kind == CellKind::Missing) {
+        put(k, std::string_view());
+        continue;
+      }
+      // A category column compares texts; a numeric one values.
+      const bool same =
+          column.byValue ? NumberOf(written_[c]) == NumberOf(column.category) : written_[c] == column.category;
+      put(k, std::string_view(same ? "1" : "0"));
+    }
+  }
+
+ private:
+  const NamedTable& table_;
+  const ImportPlan& plan_;
+  std::vector<std::string> written_;
+  std::vector<CellValue> values_;
+  std::vector<bool> needed_;
+};
+
 }  // namespace
+
+std::vector<std::vector<std::string>> ImportedRows(const NamedTable& table, const ImportPlan& plan, std::size_t first,
+                                                   std::size_t count) {
+  std::vector<std::vector<std::string>> rows;
+  RowWriter writer(table, plan);
+  for (std::size_t r = first; r < plan.rows && r < first + count; ++r) {
+    std::vector<std::string>& row = rows.emplace_back(plan.columns.size());
+    writer.Row(r, [&](std::size_t k, std::string_view text) { row[k] = std::string(text); });
+  }
+  return rows;
+}
 
 bool FormatDataFile(const NamedTable& table, const ImportPlan& plan, const std::string& title, std::string& bytes,
                     std::string& error, WorkControl* control) {
@@ -38,12 +106,7 @@ bool FormatDataFile(const NamedTable& table, const ImportPlan& plan, const std::
   for (const ImportColumn& column : plan.columns) text += column.name + "\r\n";
   text += "データ数," + std::to_string(plan.rows) + "\r\n";
 
-  const std::size_t sources = table.names.size();
-  const bool decimalComma = table.format.decimalComma;
-  std::vector<std::string> written(sources);
-  std::vector<CellValue> values(sources);
-  std::vector<bool> needed(sources, false);
-  for (const ImportColumn& column : plan.columns) needed[column.source] = true;
+  RowWriter writer(table, plan);
   std::string line;
   for (std::size_t r = 0; r < plan.rows; ++r) {
     if (control != nullptr && r % 256 == 0) {
@@ -53,36 +116,11 @@ bool FormatDataFile(const NamedTable& table, const ImportPlan& plan, const std::
       }
       control->SetProgress(static_cast<double>(r) / static_cast<double>(plan.rows));
     }
-    for (std::size_t c = 0; c < sources; ++c) {
-      if (!needed[c]) continue;
-      values[c] = ClassifyCell(table.cells.Cell(r, c), decimalComma);
-      switch (values[c].kind) {
-        case CellKind::Missing:
-          written[c].clear();
-          break;
-        case CellKind::Number:
-          written[c] = values[c].number;
-          break;
-        case CellKind::Text:
-          written[c] = WrittenText(table.cells.Cell(r, c));
-          break;
-      }
-    }
     line.clear();
-    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+    writer.Row(r, [&](std::size_t k, std::string_view cell) {
       if (k > 0) line.push_back(',');
-      const ImportColumn& column = plan.columns[k];
-      const std::size_t c = column.source;
-      if (!column.indicator) {
-        line += written[c];
-        continue;
-      }
-      if (values[c].kind == CellKind::Missing) continue;
-      // A category column compares texts; a numeric one values.
-      const bool same =
-          column.byValue ? NumberOf(written[c]) == NumberOf(column.category) : written[c] == column.category;
-      line.push_back(same ? '1' : '0');
-    }
+      line += cell;
+    });
     if (LineTooLong(line)) {
       error = std::to_string(r + 1) + " 行目のデータが長すぎます。" + kLineLengthLimitText;
       return false;

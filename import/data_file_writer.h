@@ -6,12 +6,18 @@
 // numbers as ClassifyCell gives them, texts as WrittenText gives them.
 
 #include <string>
+#include <vector>
 
 #include "import/import_plan.h"
 #include "import/table_reader.h"
 #include "input/work_control.h"
 
 namespace mra {
+
+// The cells of rows [first, first + count) as the data file gets them, one
+// text per planned column (the preview shows them).
+std::vector<std::vector<std::string>> ImportedRows(const NamedTable& table, const ImportPlan& plan, std::size_t first,
+                                                   std::size_t count);
 
 // The whole file in memory. False with `error` set when a line would be
 // longer than the data file allows or `control` stopped it.

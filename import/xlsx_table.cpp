@@ -104,6 +104,16 @@ bool Parse(pugi::xml_document& doc, std::string& text) {
   return static_cast<bool>(doc.load_buffer_inplace(text.data(), text.size(), options, pugi::encoding_utf8));
 }
 
+// The core holds valid UTF-8 only; XML parts are not checked for it.
+std::string ValidUtf8(std::string text) {
+  if (utf8::IsValid(text)) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) utf8::Append(out, utf8::Decode(text, pos));
+  return out;
+}
+
 // Strings of a workbook escape some characters as _xHHHH_.
 std::string UnescapeXString(std::string_view text) {
   if (text.find("_x") == std::string_view::npos) return std::string(text);
@@ -219,7 +229,7 @@ bool OpenWorkbook(zip_t* archive, Workbook& book, std::string& error) {
     const auto it = book.rels.targetById.find(std::string(Attribute(s, "id")));
     // A chart sheet or a sheet without a part holds no cells.
     if (it == book.rels.targetById.end()) continue;
-    book.sheetNames.emplace_back(Attribute(s, "name"));
+    book.sheetNames.push_back(ValidUtf8(std::string(Attribute(s, "name"))));
     book.sheetTargets.push_back(it->second);
   }
   if (book.sheetNames.empty()) {
@@ -462,7 +472,7 @@ bool ReadXlsxTable(std::string_view bytes, const std::string& sheet, CellGrid& c
         error = "列が多すぎます。取り込めるのは 32,766 列までです。";
         return false;
       }
-      const std::string value = CellText(c, shared, dateStyles, book.date1904);
+      const std::string value = ValidUtf8(CellText(c, shared, dateStyles, book.date1904));
       if (!value.empty()) cells.AddCell(column, value);
       next = column + 1;
     }
