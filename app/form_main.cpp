@@ -5,12 +5,14 @@
 #include <thread>
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -23,6 +25,7 @@
 #include "app/data_table_model.h"
 #include "app/data_table_view.h"
 #include "app/form_version.h"
+#include "app/import_command.h"
 #include "app/product.h"
 #include "app/results/results_window.h"
 #include "app/selection_command.h"
@@ -82,6 +85,7 @@ class LoadBuffer final : public DataTable {
 struct FormMain::LoadJob {
   QString path;
   WorkControl control;
+  bool dropped = false;  // a drop: a table refused at its head line may be imported instead
   LoadBuffer table;
   DataSet data;  // a copy of the window's, handed back at the end
   CollectedMessages messages;
@@ -107,6 +111,12 @@ class FormMain::ClientArea final : public QWidget {
 
 FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent)
     : QMainWindow(parent), data_(dataSet), services_(services) {
+  askImport_ = [](QWidget* owner, const QString& path) {
+    return QMessageBox::question(owner, QStringLiteral("表の取り込み"),
+                                 QStringLiteral("%1\nはこのプログラムのデータファイルの形式ではありません。\n"
+                                                "表として取り込みますか？")
+                                     .arg(path)) == QMessageBox::Yes;
+  };
   setWindowTitle(QString::fromUtf8(kMainCaption));
   setWindowIcon(ApplicationIcon());
 
@@ -184,6 +194,11 @@ void FormMain::BuildMenus() {
   menuFile->setObjectName(QStringLiteral("menuFile"));
   menuFileOpen_ = menuFile->addAction(QStringLiteral("開く(&O)"), this, &FormMain::OnOpenCommand);
   menuFileOpen_->setObjectName(QStringLiteral("menuFileOpen"));
+  menuFileImport_ = menuFile->addAction(QStringLiteral("表を取り込む(&I)…"), this, &FormMain::OnImportCommand);
+  menuFileImport_->setObjectName(QStringLiteral("menuFileImport"));
+  menuFilePaste_ = menuFile->addAction(QStringLiteral("貼り付けて取り込む(&V)"), this, &FormMain::OnPasteImportCommand);
+  menuFilePaste_->setObjectName(QStringLiteral("menuFilePaste"));
+  menuFilePaste_->setShortcut(QKeySequence::Paste);
   QAction* menuFileLine1 = menuFile->addSeparator();
   menuFileLine1->setObjectName(QStringLiteral("menuFileLine1"));
   QAction* menuFileExit = menuFile->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
@@ -233,12 +248,15 @@ void FormMain::LayoutClientArea() {
   status_->setGeometry(0, heightPx - statusPx, widthPx, statusPx);
 }
 
-void FormMain::OpenDataFile(const QString& path) {
+void FormMain::OpenDataFile(const QString& path) { StartLoad(path, false); }
+
+void FormMain::StartLoad(const QString& path, bool dropped) {
   if (load_) return;
   status_->SetText(path);
   load_ = std::make_unique<LoadJob>();
   LoadJob& job = *load_;
   job.path = path;
+  job.dropped = dropped;
   job.control.atCheck = loadCheckHook_;
   job.data = data_;
   // Queued before the load's end, so it always runs first.
@@ -270,6 +288,15 @@ void FormMain::FinishLoad() {
   unreadFile_ = job->loaded ? QString() : job->path;
   SetLoading(false);
   table_->scrollToTop();
+  // A dropped table that is not a data file (its head line refused, so
+  // nothing changed) may be imported instead; declined, the loader's
+  // message is shown as always.
+  if (job->dropped && !job->loaded && !job->table.cleared && job->messages.OnlyStops() && IsTablePath(job->path) &&
+      askImport_(this, job->path)) {
+    Q_EMIT loadFinished(false);
+    ImportTable(job->path, {});
+    return;
+  }
   job->messages.ShowOn(services_.messages);
   Q_EMIT loadFinished(job->loaded);
 }
@@ -280,6 +307,8 @@ void FormMain::WaitForLoad() {
 
 void FormMain::SetLoading(bool loading) {
   menuFileOpen_->setEnabled(!loading);
+  menuFileImport_->setEnabled(!loading);
+  menuFilePaste_->setEnabled(!loading);
   menuTool_->setEnabled(!loading);
   menuToolMRA1_->setEnabled(!loading);
   menuToolSelect_->setEnabled(!loading);
@@ -307,7 +336,38 @@ void FormMain::OpenDroppedFiles(const QStringList& paths) {
   if (paths.isEmpty() || load_) return;
   const QString& path = paths.first();
   if (!platform::IsOrdinaryFile(path.toStdString())) return;
-  OpenDataFile(path);
+  StartLoad(path, true);
+}
+
+void FormMain::OnImportCommand() {
+  if (load_) return;
+  const QString path = services_.fileDialogs.GetOpenFileName(
+      this, TableOpenRequest(QString::fromStdString(platform::ProgramDirectory())));
+  if (path.isEmpty()) return;
+  ImportTable(path, {});
+}
+
+void FormMain::OnPasteImportCommand() {
+  if (load_) return;
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.trimmed().isEmpty()) {
+    services_.messages.ShowMessage(
+        "クリップボードに取り込めるセルがありません。表計算ソフトでセルをコピーしてください。", "表の取り込み",
+        MessageIcon::Information);
+    return;
+  }
+  ImportTable({}, text);
+}
+
+void FormMain::ImportTable(const QString& path, const QString& pasted) {
+  ImportRequest request;
+  request.path = path;
+  request.pasted = pasted;
+  request.saveFolder = data_.m_dataDir.empty() ? QString::fromStdString(platform::ProgramDirectory())
+                                               : QString::fromStdString(data_.m_dataDir);
+  const QString written = RunImportCommand(this, services_, request);
+  // The data file is then loaded as if it had been opened.
+  if (!written.isEmpty()) OpenDataFile(written);
 }
 
 void FormMain::OnAnalysisCommand() {

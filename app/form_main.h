@@ -47,6 +47,10 @@ class FormMain final : public QMainWindow {
   // load there); set it before the load starts.
   void SetLoadCheckHook(std::function<void(const WorkControl&)> hook) { loadCheckHook_ = std::move(hook); }
 
+  // Asks whether a dropped table that is not a data file is to be imported
+  // (a question box; the tests answer themselves).
+  void SetImportQuestion(std::function<bool(QWidget*, const QString&)> ask) { askImport_ = std::move(ask); }
+
   // Opens the first of `paths` as a drop on the table does: only when it is
   // an ordinary file, otherwise nothing changes. A file handed over on the
   // command line takes this road too.
@@ -65,7 +69,13 @@ class FormMain final : public QMainWindow {
   class ClientArea;
   struct LoadJob;
 
+  void StartLoad(const QString& path, bool dropped);
   void FinishLoad();
+  void OnImportCommand();
+  void OnPasteImportCommand();
+  // Imports a table file (or, with an empty path, pasted cells) and loads
+  // the data file written.
+  void ImportTable(const QString& path, const QString& pasted);
   void SetLoading(bool loading);
 
   void BuildMenus();
@@ -89,6 +99,9 @@ class FormMain final : public QMainWindow {
   DataTableView* table_;
   StatusPanels* status_;
   QAction* menuFileOpen_ = nullptr;
+  QAction* menuFileImport_ = nullptr;
+  QAction* menuFilePaste_ = nullptr;
+  std::function<bool(QWidget*, const QString&)> askImport_;
   QAction* menuTool_ = nullptr;
   QAction* menuToolMRA1_ = nullptr;
   QAction* menuToolSelect_ = nullptr;

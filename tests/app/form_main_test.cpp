@@ -240,7 +240,10 @@ struct MenuEntry {
 
 TEST_F(FormMainTest, HasTheMenusWithTheirAccessKeysAndSeparator) {
   const std::vector<MenuEntry> expected{
-      {"menuFile", {"menuFileOpen", "menuFileLine1", "menuFileExit"}, "ファイル(&F)", {"開く(&O)", "-", "終了(&X)"}},
+      {"menuFile",
+       {"menuFileOpen", "menuFileImport", "menuFilePaste", "menuFileLine1", "menuFileExit"},
+       "ファイル(&F)",
+       {"開く(&O)", "表を取り込む(&I)…", "貼り付けて取り込む(&V)", "-", "終了(&X)"}},
       {"menuTool", {"menuToolMRA1", "menuToolSelect"}, "分析(&A)", {"重回帰分析（単純版）", "変数選択(&S)…"}},
       {"menuResult", {}, "結果(&R)", {}},
       {"menuHep", {"menuHelpVersion"}, "補助(&H)", {"バージョン(&V)"}},
