@@ -62,8 +62,11 @@ struct RowFailure {
 class RowConverter {
  public:
   // lastUsed: the last variable whose field is read.
-  RowConverter(const DataSet& data, const std::vector<Target>& targets, std::size_t lastUsed, AnalysisWorkspace& ws)
-      : data_(data), targets_(targets), ws_(ws), lastUsed_(lastUsed) {}
+  // gaps: with it, a row with an empty or non-numeric value is marked there
+  // instead of failing.
+  RowConverter(const DataSet& data, const std::vector<Target>& targets, std::size_t lastUsed, AnalysisWorkspace& ws,
+               std::vector<char>* gaps)
+      : data_(data), targets_(targets), ws_(ws), lastUsed_(lastUsed), gaps_(gaps) {}
 
   // Converts row s from its line as read from the file (not decoded yet);
   // returns false and fills `failure` when a value is no number.
@@ -142,6 +145,11 @@ class RowConverter {
         row[t.column] = v.value;
         continue;
       }
+      // The other fields are still read: the identifier names the row left out.
+      if (gaps_ != nullptr && v.status != DataValueStatus::OutOfRange) {
+        (*gaps_)[static_cast<std::size_t>(s)] = 1;
+        continue;
+      }
       failure = {s, Where(s) + Problem(i, missing, present, text, v.status)};
       return false;
     }
@@ -174,6 +182,7 @@ class RowConverter {
   const std::vector<Target>& targets_;
   AnalysisWorkspace& ws_;
   std::size_t lastUsed_;
+  std::vector<char>* gaps_;
   FieldList fields_;
   std::string scratch_;
 };
@@ -399,12 +408,13 @@ class DataFileRows {
 class ParallelConversion {
  public:
   ParallelConversion(const DataSet& data, const std::vector<Target>& targets, AnalysisWorkspace& ws, ThreadTeam* team,
-                     std::uint64_t fileSize)
+                     std::uint64_t fileSize, std::vector<char>* gaps)
       : data_(data),
         targets_(targets),
         lastUsed_(LastUsedField(targets)),
         ws_(ws),
-        threads_(std::max<std::size_t>(HardwareThreads(), 1)) {
+        threads_(std::max<std::size_t>(HardwareThreads(), 1)),
+        gaps_(gaps) {
     // Threads kept for every batch, so none is started again; a run's team
     // when there is one, so the same threads go on to the sums.
     if (team == nullptr || team->Size() < 2) {
@@ -424,7 +434,7 @@ class ParallelConversion {
     const std::size_t pieces = (rows + perPiece - 1) / perPiece;
     failures_.assign(pieces, RowFailure{});
     workers_->Run(pieces, [&](std::size_t piece) {
-      RowConverter converter(data_, targets_, lastUsed_, ws_);
+      RowConverter converter(data_, targets_, lastUsed_, ws_, gaps_);
       const std::size_t last = std::min(rows, (piece + 1) * perPiece);
       for (std::size_t r = piece * perPiece; r < last; ++r) {
         if (!converter.ConvertRaw(first + static_cast<int>(r), batch[r], failures_[piece])) return;
@@ -453,10 +463,33 @@ class ParallelConversion {
   std::size_t threads_;
   std::optional<ThreadTeam> own_;
   ThreadTeam* workers_ = nullptr;
+  std::vector<char>* gaps_;
   std::vector<RowFailure> failures_;
   RowFailure firstFailure_;
   bool failed_ = false;
 };
+
+// Moves the rows without gaps up, in order, over those with one, and tells
+// which rows were left out.
+ExtractedSamples LeaveOutIncomplete(AnalysisWorkspace& ws, const std::vector<char>& gaps, int rows) {
+  ExtractedSamples samples;
+  samples.dataRows.push_back(0);
+  const std::size_t width = ws.x.Cols();
+  for (int s = 1; s <= rows; ++s) {
+    const auto from = static_cast<std::size_t>(s);
+    if (gaps[from] != 0) {
+      samples.excluded.push_back({s, ws.sampleNames[from]});
+      continue;
+    }
+    const auto to = static_cast<std::size_t>(++samples.count);
+    samples.dataRows.push_back(s);
+    if (to == from) continue;
+    std::memcpy(ws.x.Row(to), ws.x.Row(from), width * sizeof(double));
+    ws.sampleNames[to] = std::move(ws.sampleNames[from]);
+  }
+  ws.sampleNames.resize(static_cast<std::size_t>(samples.count) + 1);
+  return samples;
+}
 
 }  // namespace
 
@@ -470,10 +503,11 @@ void CheckLoadCompleted(const DataSet& data) {
 
 void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws) {
   WorkControl control;
-  ExtractModelData(data, ws, control);
+  (void)ExtractModelData(data, ws, control);
 }
 
-void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, ThreadTeam* team) {
+ExtractedSamples ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, ThreadTeam* team,
+                                  IncompleteSamples incomplete) {
   const int a = data.m_varCount;
   if (a < 1 || data.m_varNames.size() <= static_cast<std::size_t>(a) ||
       data.m_varRoles.size() <= static_cast<std::size_t>(a)) {
@@ -487,8 +521,11 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& c
   // whatever its rows hold, so the file is read to its end before a bad value
   // is told.
   DataFileRows rows(data);
-  ParallelConversion conversion(data, targets, ws, team, rows.FileSize());
   const int N = std::max<int>(data.m_sampleCount, 0);
+  std::vector<char> gaps;
+  if (incomplete == IncompleteSamples::Exclude) gaps.assign(static_cast<std::size_t>(N) + 1, 0);
+  ParallelConversion conversion(data, targets, ws, team, rows.FileSize(),
+                                incomplete == IncompleteSamples::Exclude ? &gaps : nullptr);
   std::vector<std::string_view> batch;
   int s = 0;
   while (s < N) {
@@ -503,6 +540,12 @@ void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& c
   }
   rows.CheckUnchanged();
   conversion.ThrowFirstFailure();
+  if (incomplete == IncompleteSamples::Exclude) return LeaveOutIncomplete(ws, gaps, N);
+  ExtractedSamples all;
+  all.count = N;
+  all.dataRows.resize(static_cast<std::size_t>(N) + 1);
+  for (int row = 0; row <= N; ++row) all.dataRows[static_cast<std::size_t>(row)] = row;
+  return all;
 }
 
 }  // namespace mra

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <exception>
+#include <vector>
 
+#include "analysis/incomplete_samples.h"
 #include "analysis/workspace.h"
 #include "engine/parallel.h"
 #include "input/data_set.h"
@@ -30,10 +32,22 @@ void CheckLoadCompleted(const DataSet& data);
 // the text); a changed file is always told as changed. Rows are converted on
 // several threads; the result is the same.
 void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws);
+
+// The samples an extraction put into x: rows 1..count. With
+// IncompleteSamples::Exclude, a row whose dependent or explanatory field is
+// empty, missing or not a number is left out, and the rows after it move up.
+struct ExtractedSamples {
+  int count = 0;
+  std::vector<int> dataRows;             // 0..count: the data row each sample came from
+  std::vector<ExcludedSample> excluded;  // in data-file order
+};
+
 // The same, checking `control` before each piece of the file and giving the
 // share of rows read as its progress; raises RunCancelled on a stop. With a
 // `team`, the rows are converted on its threads instead of on a team of its own.
-void ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, ThreadTeam* team = nullptr);
+// A value out of range and a line too long are refused whatever `incomplete` says.
+ExtractedSamples ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control,
+                                  ThreadTeam* team = nullptr, IncompleteSamples incomplete = IncompleteSamples::Refuse);
 
 // A run stopped through its WorkControl.
 class RunCancelled : public std::exception {

@@ -62,6 +62,10 @@ std::string RoleText(RoleFault fault) {
   return "説明変数が選択されていません。";
 }
 
+bool HasIdentifier(const DataSet& data) {
+  return std::find(data.m_varRoles.begin(), data.m_varRoles.end(), VarRole::Identifier) != data.m_varRoles.end();
+}
+
 // Everything that can refuse a run before the report is opened: the checks of
 // the roles and counts, the extraction and the statistics, which need no file
 // of their own. Raises StageFailure.
@@ -90,7 +94,9 @@ class ExtractionProgress {
   WorkControl inner_;
 };
 
-void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control, const ComputeOptions& options) {
+// Returns the samples the run goes on with; their exclusion has been told.
+ExtractedSamples PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control,
+                            const ComputeOptions& options, IncompleteSamples incomplete, MessageSink& messages) {
   if (!data.m_dataLoaded || data.m_varCount < 1) {
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
@@ -106,12 +112,19 @@ void PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control
 
   Checkpoint(control, 0.0);
   ExtractionProgress extraction(control);
-  ExtractModelData(data, ws, extraction.Control(), options.team);
+  ExtractedSamples samples = ExtractModelData(data, ws, extraction.Control(), options.team, incomplete);
+  if (!samples.excluded.empty()) {
+    messages.ShowMessage(ExcludedSamplesMessage(samples.excluded, samples.count, HasIdentifier(data)), kWarningTitle,
+                         MessageIcon::Information);
+    if (samples.count < 2) throw StageFailure(TooFewSamplesMessage(samples.count));
+    if (samples.count < p + 2) throw StageFailure(TooFewSamplesForModelMessage(samples.count, p));
+  }
   Checkpoint(control, kExtractedShare);
   AllocateWorkspace(ws);
-  ComputeBasicStatistics(ws, data.m_sampleCount, options);
+  ComputeBasicStatistics(ws, static_cast<std::int16_t>(samples.count), options);
   CheckBasicStatistics(ws);
   Checkpoint(control, 0.5);
+  return samples;
 }
 
 }  // namespace
@@ -123,14 +136,15 @@ void PrepareWorkspace(const DataSet& data, AnalysisWorkspace& ws, WorkControl& c
 std::string CurrentFailureText() { return CurrentFailure().text; }
 
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
-                                 MessageSink& messages, const RunHooks& hooks, SummaryWanted summary) {
+                                 MessageSink& messages, const RunHooks& hooks, SummaryWanted summary,
+                                 IncompleteSamples incomplete) {
   WorkControl control;
-  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, hooks, summary, control);
+  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, hooks, summary, control, incomplete);
 }
 
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
                                  MessageSink& messages, const RunHooks& hooks, SummaryWanted summary,
-                                 WorkControl& control) {
+                                 WorkControl& control, IncompleteSamples incomplete) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
   RunResult result;
   // One team of threads for every stage of the run.
@@ -147,8 +161,9 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
     return result;
   }
 
+  ExtractedSamples samples;
   try {
-    PrepareRun(data, workspace, control, options);
+    samples = PrepareRun(data, workspace, control, options, incomplete, messages);
   } catch (const RunCancelled&) {
     // A run that ended without its report warns as every other one does; an
     // information icon is for work that was done.
@@ -178,7 +193,7 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
     return result;
   };
 
-  const std::int16_t N = data.m_sampleCount;
+  const auto N = static_cast<std::int16_t>(samples.count);
   try {
     WriteBasicStatistics(workspace, N, report, options);
     Checkpoint(control, 0.6);
@@ -215,11 +230,13 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   }
   result.outcome = RunOutcome::Complete;
   if (summary == SummaryWanted::No) return result;
-  const bool hasIdentifier =
-      std::find(data.m_varRoles.begin(), data.m_varRoles.end(), VarRole::Identifier) != data.m_varRoles.end();
   try {
     if (hooks.beforeSummary) hooks.beforeSummary();
-    result.summary = ComputeRunSummary(workspace, data.m_sampleCount, hasIdentifier);
+    result.summary = ComputeRunSummary(workspace, N, HasIdentifier(data));
+    for (SampleFigures& sample : result.summary->samples) {
+      sample.dataRow = samples.dataRows[static_cast<std::size_t>(sample.number)];
+    }
+    if (incomplete == IncompleteSamples::Exclude) result.summary->excludedSamples = std::move(samples.excluded);
     for (std::size_t i = 1; i < data.m_varRoles.size(); ++i) {
       if (data.m_varRoles[i] == VarRole::Identifier) result.summary->prediction.identifierName = data.m_varNames[i];
     }
@@ -232,15 +249,16 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   return result;
 }
 
-RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages,
-                      SummaryWanted summary) {
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, SummaryWanted summary,
+                      IncompleteSamples incomplete) {
   AnalysisWorkspace workspace;
-  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, {}, summary);
+  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, {}, summary, incomplete);
 }
 
-RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, WorkControl& control) {
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, WorkControl& control,
+                      IncompleteSamples incomplete) {
   AnalysisWorkspace workspace;
-  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, {}, SummaryWanted::Yes, control);
+  return RunAnalysisInWorkspace(reportPath, data, workspace, messages, {}, SummaryWanted::Yes, control, incomplete);
 }
 
 }  // namespace mra

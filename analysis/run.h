@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/incomplete_samples.h"
 #include "analysis/summary.h"
 #include "input/data_set.h"
 #include "input/ui_ports.h"
@@ -32,9 +33,14 @@ struct RunResult {
 // A complete run computes its RunSummary only when asked: the desktop program
 // shows it, the command line only with --summary, and for a large model the
 // summary's leverages cost as much as the whole report.
+// With IncompleteSamples::Exclude, samples with an empty or non-numeric
+// dependent or explanatory value are left out before anything is computed:
+// the run tells which (ExcludedSamplesMessage) and goes on as for a data file
+// of the remaining samples; its summary lists them.
 enum class SummaryWanted { Yes, No };
 RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages,
-                      SummaryWanted summary = SummaryWanted::Yes);
+                      SummaryWanted summary = SummaryWanted::Yes,
+                      IncompleteSamples incomplete = IncompleteSamples::Refuse);
 
 // A stopped run ends with outcome None and kRunCancelledText: the report it
 // was writing is abandoned, and the file at the report path is as it was.
@@ -46,6 +52,7 @@ inline constexpr const char* kRunCancelledInPlaceText =
 
 // The same, checking `control` between the pieces of the data file and
 // between the stages, and giving the run's progress there.
-RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, WorkControl& control);
+RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, WorkControl& control,
+                      IncompleteSamples incomplete = IncompleteSamples::Refuse);
 
 }  // namespace mra

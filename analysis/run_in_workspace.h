@@ -23,9 +23,10 @@ struct RunHooks {
 // The run's sequence over `workspace`, which it fills from scratch.
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
                                  MessageSink& messages, const RunHooks& hooks = {},
-                                 SummaryWanted summary = SummaryWanted::Yes);
+                                 SummaryWanted summary = SummaryWanted::Yes,
+                                 IncompleteSamples incomplete = IncompleteSamples::Refuse);
 RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
                                  MessageSink& messages, const RunHooks& hooks, SummaryWanted summary,
-                                 WorkControl& control);
+                                 WorkControl& control, IncompleteSamples incomplete = IncompleteSamples::Refuse);
 
 }  // namespace mra

@@ -80,6 +80,7 @@ double Leverage(const SampleContext& c, int s, std::vector<double>& u) {
 void FillSample(const SampleContext& c, int s, std::vector<double>& u, SampleFigures& f) {
   const AnalysisWorkspace& ws = c.ws;
   f.number = s;
+  f.dataRow = s;
   if (c.hasIdentifier) f.identifier = ws.sampleNames[static_cast<std::size_t>(s)];
   const double observed = ws.x(s, ws.depIndex);
   const double fitted = FittedValue(ws, s);

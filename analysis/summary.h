@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/incomplete_samples.h"
 #include "analysis/prediction_basis.h"
 #include "analysis/workspace.h"
 
@@ -48,6 +49,7 @@ struct CoefficientFigures {
 // One sample in data-file order.
 struct SampleFigures {
   int number = 0;          // 1..N
+  int dataRow = 0;         // its row among the data file's data rows: number, unless samples were left out
   std::string identifier;  // the identifier text; empty without an identifier
   Figure observed, fitted, residual;
   Figure standardizedResidual;  // internally studentized (R's rstandard)
@@ -108,6 +110,9 @@ struct RunSummary {
   std::vector<CoefficientFigures> coefficients;    // explanatory variables in model order, then the intercept
   std::vector<SampleFigures> samples;              // samples 1..N
   std::vector<PivotWarningFigures> pivotWarnings;  // in sweep order
+
+  // Only when the run left out incomplete samples: those it left out.
+  std::optional<std::vector<ExcludedSample>> excludedSamples;
 
   PredictionBasis prediction;  // for predictions at new samples (prediction.h)
 

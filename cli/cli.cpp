@@ -65,6 +65,11 @@ constexpr std::string_view kHelp =
     "      --f-in F            変数を加える偏 F 値の下限（stepwise と forward、既定 2）\n"
     "      --f-out F           変数を除く偏 F 値の上限（stepwise と backward、既定 2、\n"
     "                          F-in 以下）\n"
+    "      --exclude-incomplete\n"
+    "                          外的基準か説明変数の値が空欄または数値でないサンプルを除いて\n"
+    "                          分析します。除いたサンプルの数とデータの行番号（識別名）を\n"
+    "                          メッセージで知らせます。省略時はそのようなサンプルがあると\n"
+    "                          分析しません\n"
     "  -h, --help              この説明を表示して終了します\n"
     "      --version           バージョンを表示して終了します\n"
     "\n"
@@ -74,6 +79,7 @@ constexpr std::string_view kHelp =
     "--summary の出力は UTF-8 のタブ区切りテキストで、空行で区切った 5 つの表です。\n"
     "  1. 項目<TAB>値: サンプル数、説明変数の数、決定係数、自由度調整済み決定係数、\n"
     "     残差標準誤差、F値、F値のp値、AIC、対数尤度、BIC、ダービン・ワトソン比\n"
+    "     （--exclude-incomplete のときは、サンプル数の次に除外したサンプル数）\n"
     "  2. 変数<TAB>回帰係数<TAB>標準誤差<TAB>t値<TAB>p値<TAB>95%信頼区間下限<TAB>\n"
     "     95%信頼区間上限<TAB>標準回帰係数<TAB>偏相関係数<TAB>VIF<TAB>許容度<TAB>\n"
     "     HC3標準誤差<TAB>HC3 t値<TAB>HC3 p値: 説明変数ごとに 1 行、最後に「定数」の行\n"
@@ -141,6 +147,7 @@ struct Options {
   bool explanatoryGiven = false;
   std::optional<std::string> dataFile;
   bool summary = false;
+  bool excludeIncomplete = false;
   std::optional<std::string> predict;  // the new samples' data file
   double level = kDefaultLevel;        // of the intervals beside the report
   bool levelGiven = false;
@@ -187,6 +194,10 @@ Options ParseArguments(const std::vector<std::string>& args) {
     }
     if (arg == "--summary") {
       o.summary = true;
+      continue;
+    }
+    if (arg == "--exclude-incomplete") {
+      o.excludeIncomplete = true;
       continue;
     }
 
@@ -436,8 +447,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
 
-  RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
-                                 options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No);
+  RunResult result =
+      RunAnalysis(options.output.value_or(""), data, messages,
+                  options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No,
+                  options.excludeIncomplete ? IncompleteSamples::Exclude : IncompleteSamples::Refuse);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary || options.predict) {
     if (!result.summary) return kExitFailed;  // the run has said why

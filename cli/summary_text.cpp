@@ -38,6 +38,7 @@ void WriteSummaryText(const RunSummary& s, std::ostream& out) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::string text = "項目\t値\n";
   text += "サンプル数\t" + std::to_string(s.sampleCount) + "\n";
+  if (s.excludedSamples) text += "除外したサンプル数\t" + std::to_string(s.excludedSamples->size()) + "\n";
   text += "説明変数の数\t" + std::to_string(s.explCount) + "\n";
   Row(text, "決定係数", s.r2);
   Row(text, "自由度調整済み決定係数", s.adjustedR2);

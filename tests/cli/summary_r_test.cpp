@@ -71,7 +71,8 @@ struct Fixture {
   int dependent = 0;
   int identifier = 0;  // 0: none
   bool illConditioned = false;
-  std::string level;  // of the confidence intervals, as --level takes it
+  std::string level;               // of the confidence intervals, as --level takes it
+  bool excludeIncomplete = false;  // the data file has gaps; R left those samples out (na.omit)
 };
 
 std::vector<Fixture> Fixtures() {
@@ -81,8 +82,10 @@ std::vector<Fixture> Fixtures() {
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
     const std::vector<std::string> cells = SplitTabs(line);
-    if (cells.size() != 5) continue;
-    list.push_back({cells[0], std::stoi(cells[1]), std::stoi(cells[2]), cells[3] == "ill", cells[4]});
+    EXPECT_EQ(cells.size(), 6u) << line;
+    if (cells.size() != 6) continue;
+    list.push_back(
+        {cells[0], std::stoi(cells[1]), std::stoi(cells[2]), cells[3] == "ill", cells[4], cells[5] == "exclude"});
   }
   return list;
 }
@@ -152,15 +155,24 @@ TEST_P(SummaryAgainstR, EveryFigureAgrees) {
     args.push_back("--level");
     args.push_back(f.level);
   }
+  if (f.excludeIncomplete) args.push_back("--exclude-incomplete");
   args.push_back(kFixtureDir + f.name + ".csv");
   std::ostringstream out, err;
   ASSERT_EQ(RunCli(args, out, err), kExitComplete) << err.str();
-  EXPECT_EQ(err.str(), "");
 
   const std::vector<Table> ours = Blocks(out.str());
   const std::vector<Table> theirs = Blocks(ReadText(kFixtureDir + f.name + ".expected.tsv"));
   ASSERT_EQ(ours.size(), 5u);
   ASSERT_EQ(theirs.size(), 5u);
+  if (f.excludeIncomplete) {
+    // R's count of the samples na.omit dropped, as the message tells it.
+    ASSERT_GE(theirs[0].size(), 3u);
+    ASSERT_EQ(theirs[0][2][0], "除外したサンプル数");
+    EXPECT_NE(err.str().find("のあるサンプル " + theirs[0][2][1] + " 個を除いて分析します。"), std::string::npos)
+        << err.str();
+  } else {
+    EXPECT_EQ(err.str(), "");
+  }
 
   struct Part {
     const char* what;
