@@ -96,7 +96,8 @@ class ExtractionProgress {
 
 // Returns the samples the run goes on with; their exclusion has been told.
 ExtractedSamples PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control,
-                            const ComputeOptions& options, IncompleteSamples incomplete, MessageSink& messages) {
+                            const ComputeOptions& options, IncompleteSamples incomplete = IncompleteSamples::Refuse,
+                            MessageSink* messages = nullptr) {
   if (!data.m_dataLoaded || data.m_varCount < 1) {
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
@@ -114,8 +115,10 @@ ExtractedSamples PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkCont
   ExtractionProgress extraction(control);
   ExtractedSamples samples = ExtractModelData(data, ws, extraction.Control(), options.team, incomplete);
   if (!samples.excluded.empty()) {
-    messages.ShowMessage(ExcludedSamplesMessage(samples.excluded, samples.count, HasIdentifier(data)), kWarningTitle,
-                         MessageIcon::Information);
+    if (messages != nullptr) {
+      messages->ShowMessage(ExcludedSamplesMessage(samples.excluded, samples.count, HasIdentifier(data)), kWarningTitle,
+                            MessageIcon::Information);
+    }
     if (samples.count < 2) throw StageFailure(TooFewSamplesMessage(samples.count));
     if (samples.count < p + 2) throw StageFailure(TooFewSamplesForModelMessage(samples.count, p));
   }
@@ -163,7 +166,7 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
 
   ExtractedSamples samples;
   try {
-    samples = PrepareRun(data, workspace, control, options, incomplete, messages);
+    samples = PrepareRun(data, workspace, control, options, incomplete, &messages);
   } catch (const RunCancelled&) {
     // A run that ended without its report warns as every other one does; an
     // information icon is for work that was done.

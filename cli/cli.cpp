@@ -274,6 +274,9 @@ Options ParseArguments(const std::vector<std::string>& args) {
   if (!o.select && (o.fIn || o.fOut)) throw UsageError("--f-in と --f-out は --select と一緒に指定してください。");
   // The selection chooses the model whose new samples --predict would need.
   if (o.select && o.predict) throw UsageError("--select と --predict は一緒に指定できません。");
+  // The selection compares models over one set of samples, which leaving out
+  // gaps would make depend on the candidates.
+  if (o.select && o.excludeIncomplete) throw UsageError("--select と --exclude-incomplete は一緒に指定できません。");
   if (!o.output && !o.summary && !o.predict && !o.select)
     throw UsageError("レポートファイルを -o で指定してください。");
   if (o.levelGiven && !o.predict && !o.summary) {

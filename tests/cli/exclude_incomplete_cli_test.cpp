@@ -80,6 +80,12 @@ TEST_F(ExcludeIncompleteCli, TheReportIsThatOfTheRemainingRows) {
   EXPECT_EQ(ReadBytes(a), ReadBytes(b));
 }
 
+TEST_F(ExcludeIncompleteCli, TheSelectionRefusesTheOption) {
+  EXPECT_EQ(Run({"--select", "stepwise", "--exclude-incomplete", "-d", "売上", "-i", "店舗", data}), kExitUsage);
+  EXPECT_NE(err.str().find("--select と --exclude-incomplete は一緒に指定できません。"), std::string::npos)
+      << err.str();
+}
+
 TEST_F(ExcludeIncompleteCli, HelpNamesTheOption) {
   ASSERT_EQ(Run({"--help"}), kExitComplete);
   EXPECT_NE(out.str().find("--exclude-incomplete"), std::string::npos);
