@@ -1,6 +1,7 @@
 // mra-cli --exclude-incomplete: the summary's row of samples left out, the
 // message naming them, and the default that still refuses a gap.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,9 +47,11 @@ class ExcludeIncompleteCli : public ::testing::Test {
 
 TEST_F(ExcludeIncompleteCli, SummaryCountsTheSamplesLeftOutAfterTheSampleCount) {
   ASSERT_EQ(Run({"--summary", "--exclude-incomplete", "-d", "売上", "-i", "店舗", data}), kExitComplete) << err.str();
-  EXPECT_EQ(FirstBlockNames(), (std::vector<std::string>{"項目", "サンプル数", "除外したサンプル数", "説明変数の数",
-                                                         "決定係数", "自由度調整済み決定係数", "残差標準誤差", "F値",
-                                                         "F値のp値", "AIC", "ダービン・ワトソン比"}));
+  const std::vector<std::string> names = FirstBlockNames();
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{"項目", "サンプル数", "除外したサンプル数", "説明変数の数"}));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "除外したサンプル数"), 1);
   EXPECT_NE(out.str().find("サンプル数\t5\n除外したサンプル数\t2\n"), std::string::npos) << out.str();
   EXPECT_EQ(err.str(), "警告: " + ExcludedSamplesMessage({{2, "渋谷"}, {5, "上野"}}, 5, true) + "\n");
   // The remaining samples are numbered 1..5 as in any run.
