@@ -53,7 +53,13 @@ TEST_F(ExcludeIncompleteCli, SummaryCountsTheSamplesLeftOutAfterTheSampleCount) 
             (std::vector<std::string>{"項目", "サンプル数", "除外したサンプル数", "説明変数の数"}));
   EXPECT_EQ(std::count(names.begin(), names.end(), "除外したサンプル数"), 1);
   EXPECT_NE(out.str().find("サンプル数\t5\n除外したサンプル数\t2\n"), std::string::npos) << out.str();
-  EXPECT_EQ(err.str(), "警告: " + ExcludedSamplesMessage({{2, "渋谷"}, {5, "上野"}}, 5, true) + "\n");
+  // Standard error carries the message's title before each of its lines.
+  std::string expected = "警告: ";
+  for (const char c : ExcludedSamplesMessage({{2, "渋谷"}, {5, "上野"}}, 5, true)) {
+    expected += c;
+    if (c == '\n') expected += "警告: ";
+  }
+  EXPECT_EQ(err.str(), expected + "\n");
   // The remaining samples are numbered 1..5 as in any run.
   EXPECT_NE(out.str().find("\n5\t新橋\t17\t"), std::string::npos) << out.str();
 }
