@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -223,22 +224,27 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
 }
 
 Figure RunSummary::Dfbetas(int sample, int coefficient) const {
-  const double v =
-      dfbetas[static_cast<std::size_t>(sample - 1) * coefficients.size() + static_cast<std::size_t>(coefficient)];
+  const std::size_t at =
+      static_cast<std::size_t>(sample - 1) * coefficients.size() + static_cast<std::size_t>(coefficient);
+  if (sample < 1 || coefficient < 0 || at >= dfbetas.size()) return Figure::Missing(kNotFinite);
+  const double v = dfbetas[at];
   if (std::isfinite(v)) return Figure::Of(v);
   const std::string_view why = samples[static_cast<std::size_t>(sample - 1)].dffits.reason;
   return Figure::Missing(why.empty() ? kNotFinite : why);
 }
 
+std::pair<Figure, Figure> ConfidenceInterval(const RunSummary& summary, const CoefficientFigures& row, double level) {
+  if (level == summary.level || !row.b.value || !row.standardError.value) return {row.ciLow, row.ciHigh};
+  const double tQuantile = quantile(complement(StudentT(summary.residualDf), UpperTail(level)));
+  return {Checked(*row.b.value - tQuantile * *row.standardError.value),
+          Checked(*row.b.value + tQuantile * *row.standardError.value)};
+}
+
 void SetConfidenceLevel(RunSummary& summary, double level) {
-  summary.level = level;
-  const StudentT t(summary.residualDf);
-  const double tQuantile = quantile(complement(t, UpperTail(level)));
   for (CoefficientFigures& row : summary.coefficients) {
-    if (!row.b.value || !row.standardError.value) continue;
-    row.ciLow = Checked(*row.b.value - tQuantile * *row.standardError.value);
-    row.ciHigh = Checked(*row.b.value + tQuantile * *row.standardError.value);
+    std::tie(row.ciLow, row.ciHigh) = ConfidenceInterval(summary, row, level);
   }
+  summary.level = level;
 }
 
 }  // namespace mra

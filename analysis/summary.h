@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/incomplete_samples.h"
@@ -132,8 +133,12 @@ struct RunSummary {
   Figure Dfbetas(int sample, int coefficient) const;
 };
 
-// The confidence intervals of the coefficients at `level` (0 < level < 1),
-// which the front ends let the user choose after the run.
+// The confidence interval of `row` (one of the summary's coefficients) at
+// `level` (0 < level < 1), low end first; at the summary's own level the
+// figures it holds.
+std::pair<Figure, Figure> ConfidenceInterval(const RunSummary& summary, const CoefficientFigures& row, double level);
+// The confidence intervals of the coefficients at `level`, which the front
+// ends let the user choose after the run.
 void SetConfidenceLevel(RunSummary& summary, double level);
 
 // Computes the summary from the workspace of a run that completed: the swept

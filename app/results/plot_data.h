@@ -1,7 +1,8 @@
 #pragma once
-// The points of the results window's three plots, taken from the summary
+// The points of the results window's plots, taken from the summary
 // (no Qt). A sample without the figure a plot needs is left out and counted.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,14 +13,32 @@ namespace mra {
 enum class ReferenceLine {
   Diagonal,  // y = x
   Zero,      // y = 0
+  None,
+};
+
+// A line drawn through the plot (dashed, with its label at its right end),
+// such as a contour of Cook's distance or a density.
+struct PlotCurve {
+  std::vector<double> x, y;
+  std::string label;
+};
+
+// A bar of a histogram over [low, high), its height a density, with the
+// samples it counts (indices into RunSummary::samples).
+struct PlotBar {
+  double low = 0, high = 0, height = 0;
+  std::vector<int> samples;
 };
 
 struct PlotSeries {
   std::vector<double> x, y;
   std::vector<int> sample;  // index into RunSummary::samples, per point
   ReferenceLine reference = ReferenceLine::Diagonal;
-  int omitted = 0;              // samples left out
-  std::string_view omittedWhy;  // the reason of the first one left out
+  int omitted = 0;                // samples left out
+  std::string_view omittedWhy;    // the reason of the first one left out
+  std::vector<PlotCurve> curves;  // clipped to the points' range, except beside bars
+  std::vector<PlotBar> bars;      // a histogram: the axes span the bars and the curves
+  bool xFromZero = false;         // the x axis starts at 0 (leverages)
 };
 
 PlotSeries ObservedAgainstFitted(const RunSummary& summary);

@@ -93,7 +93,11 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
   if (role != Qt::DisplayRole && role != kCopyRole) return {};
   if (orientation == Qt::Vertical) return {};
   if (section < 0 || section >= columnCount()) return {};
-  return columns_[static_cast<std::size_t>(section)].header;
+  const QString& header = columns_[static_cast<std::size_t>(section)].header;
+  // A header can carry a variable's name (DFBETAS:NAME): copied, it follows
+  // the rules of a text cell.
+  if (role == kCopyRole) return QString::fromStdString(TabSeparatedCell(header.toStdString()));
+  return header;
 }
 
 Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/confidence_level.h"
+#include "app/results/checks_tables.h"
 #include "app/results/result_table_model.h"
 
 namespace mra {
@@ -77,7 +79,7 @@ ResultTableModel* MakeModelFiguresTable(const Summary& summary, QObject* parent)
   return new ResultTableModel(static_cast<int>(rows->size()), std::move(columns), parent);
 }
 
-ResultTableModel* MakeCoefficientTable(const Summary& summary, QObject* parent) {
+ResultTableModel* MakeCoefficientTable(const Summary& summary, QObject* parent, double level) {
   using C = CoefficientFigures;
   const auto rows = &RunSummary::coefficients;
   std::vector<ResultColumn> columns;
@@ -90,16 +92,23 @@ ResultTableModel* MakeCoefficientTable(const Summary& summary, QObject* parent) 
   columns.push_back(FigureColumn("t値", CellForm::Number, summary, rows, [](const C& c) { return c.t; }));
   columns.push_back(FigureColumn("p値", CellForm::PValue, summary, rows, [](const C& c) { return c.pValue; }));
   columns.push_back(FigureColumn("有意性", CellForm::Mark, summary, rows, [](const C& c) { return c.pValue; }));
-  columns.push_back(
-      FigureColumn("95%信頼区間下限", CellForm::Number, summary, rows, [](const C& c) { return c.ciLow; }));
-  columns.push_back(
-      FigureColumn("95%信頼区間上限", CellForm::Number, summary, rows, [](const C& c) { return c.ciHigh; }));
+  // The intervals at the level the window shows, the header naming it.
+  const QString percent = QString::fromStdString(LevelPercentText(level));
+  columns.push_back({percent + Utf8("信頼区間下限"), [summary, level](int row) {
+                       const CoefficientFigures& c = summary->coefficients[static_cast<std::size_t>(row)];
+                       return ResultCell::Of(CellForm::Number, ConfidenceInterval(*summary, c, level).first);
+                     }});
+  columns.push_back({percent + Utf8("信頼区間上限"), [summary, level](int row) {
+                       const CoefficientFigures& c = summary->coefficients[static_cast<std::size_t>(row)];
+                       return ResultCell::Of(CellForm::Number, ConfidenceInterval(*summary, c, level).second);
+                     }});
   columns.push_back(
       FigureColumn("標準回帰係数", CellForm::Number, summary, rows, [](const C& c) { return c.standardized; }));
   columns.push_back(
       FigureColumn("偏相関係数", CellForm::Number, summary, rows, [](const C& c) { return c.partialCorrelation; }));
   columns.push_back(FigureColumn("VIF", CellForm::Number, summary, rows, [](const C& c) { return c.vif; }));
   columns.push_back(FigureColumn("許容度", CellForm::Number, summary, rows, [](const C& c) { return c.tolerance; }));
+  AppendHc3Columns(summary, columns);
   const int count = static_cast<int>(summary->coefficients.size());
   return new ResultTableModel(count, std::move(columns), parent);
 }
@@ -140,6 +149,7 @@ ResultTableModel* MakeSampleTable(const Summary& summary, QObject* parent) {
   columns.push_back(FigureColumn("てこ比", CellForm::Number, summary, rows, [](const S& s) { return s.leverage; }));
   columns.push_back(
       FigureColumn("クックの距離", CellForm::Number, summary, rows, [](const S& s) { return s.cooksDistance; }));
+  AppendInfluenceColumns(summary, columns);
   const int count = static_cast<int>(summary->samples.size());
   return new ResultTableModel(count, std::move(columns), parent);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "analysis/confidence_level.h"
 #include "analysis/summary.h"
 
 class QAbstractItemModel;
@@ -18,7 +19,9 @@ class ResultTableModel;
 // 項目, 値, 備考: the model figures, the reason in 備考 where a value is empty.
 ResultTableModel* MakeModelFiguresTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent);
 // One row per explanatory variable by name in model order, then 定数.
-ResultTableModel* MakeCoefficientTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent);
+// The confidence intervals at `level`, their headers naming it ("90%信頼区間下限").
+ResultTableModel* MakeCoefficientTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent,
+                                       double level = kDefaultLevel);
 // One row per small pivot, by variable name, in sweep order.
 ResultTableModel* MakePivotWarningTable(const std::shared_ptr<const RunSummary>& summary, QObject* parent);
 // One row per sample; 識別名 only when the run had an identifier.

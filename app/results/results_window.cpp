@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -26,6 +27,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "analysis/confidence_level.h"
+#include "app/results/check_plot_data.h"
+#include "app/results/checks_tables.h"
 #include "app/results/plot_data.h"
 #include "app/results/prediction_tab.h"
 #include "app/results/result_table_model.h"
@@ -259,6 +263,17 @@ QWidget* ResultsWindow::BuildOverviewTab() {
   auto* coefficientRow = new QHBoxLayout;
   coefficientRow->addWidget(Heading("回帰係数", bottomPage));
   coefficientRow->addStretch();
+  auto* levelLabel = new QLabel(Utf8("信頼区間の水準(&L):"), bottomPage);
+  levelBox_ = new QComboBox(bottomPage);
+  levelBox_->setObjectName(QStringLiteral("comboLevel"));
+  for (const double level : {0.90, 0.95, 0.99}) {
+    levelBox_->addItem(QString::fromStdString(LevelPercentText(level)), level);
+  }
+  levelBox_->setCurrentIndex(1);
+  levelLabel->setBuddy(levelBox_);
+  connect(levelBox_, &QComboBox::currentIndexChanged, this, [this] { ShowCoefficients(); });
+  coefficientRow->addWidget(levelLabel);
+  coefficientRow->addWidget(levelBox_);
   QPushButton* copyCoefficients = Button("cmdCopyCoefficients", "表をコピー", bottomPage);
   coefficientRow->addWidget(copyCoefficients);
   bottom->addLayout(coefficientRow);
@@ -266,13 +281,59 @@ QWidget* ResultsWindow::BuildOverviewTab() {
   bottom->addWidget(coefficientTable_, 1);
   connect(copyCoefficients, &QPushButton::clicked, this, [this] { CopyTable(*coefficientTable_, false); });
   splitter->addWidget(bottomPage);
+  splitter->addWidget(BuildChecksPart());
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 1);
 
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(splitter);
   return page;
+}
+
+QWidget* ResultsWindow::BuildChecksPart() {
+  // The tests of the residuals beside the condition diagnostics.
+  auto* page = new QWidget;
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  struct Part {
+    QTableView** table;
+    QLabel** note;
+    const char* heading;
+    const char* button;
+    const char* tableName;
+    const char* noteName;
+    int stretch;
+  };
+  for (const Part& part : {Part{&testTable_, &testNote_, "残差の検定", "cmdCopyResidualTests", "tableResidualTests",
+                                "lblResidualTests", 1},
+                           Part{&conditionTable_, &conditionNote_, "条件指数と分散比率", "cmdCopyCondition",
+                                "tableCondition", "lblCondition", 1}}) {
+    auto* column = new QVBoxLayout;
+    auto* row = new QHBoxLayout;
+    row->addWidget(Heading(part.heading, page));
+    row->addStretch();
+    QPushButton* copy = Button(part.button, "表をコピー", page);
+    row->addWidget(copy);
+    column->addLayout(row);
+    QTableView* table = AddTable(part.tableName);
+    *part.table = table;
+    column->addWidget(table, 1);
+    connect(copy, &QPushButton::clicked, this, [table] { CopyTable(*table, false); });
+    *part.note = Note(part.noteName, page);
+    column->addWidget(*part.note);
+    layout->addLayout(column, part.stretch);
+  }
+  return page;
+}
+
+void ResultsWindow::ShowCoefficients() {
+  if (!summary_) return;
+  auto* coefficients = MakeCoefficientTable(summary_, this, levelBox_->currentData().toDouble());
+  Attach(coefficientTable_, coefficients);
+  coefficientGaps_->setText(GapText(*coefficients));
+  coefficientGaps_->setVisible(!coefficientGaps_->text().isEmpty());
 }
 
 QWidget* ResultsWindow::BuildSamplesTab() {
@@ -284,6 +345,8 @@ QWidget* ResultsWindow::BuildSamplesTab() {
   QPushButton* copy = Button("cmdCopySamples", "表をコピー", page);
   row->addWidget(copy);
   layout->addLayout(row);
+  influenceNote_ = Note("lblInfluence", page);
+  layout->addWidget(influenceNote_);
   sampleTable_ = AddTable("tableSamples");
   layout->addWidget(sampleTable_, 1);
   connect(copy, &QPushButton::clicked, this, [this] { CopyTable(*sampleTable_, false); });
@@ -293,9 +356,9 @@ QWidget* ResultsWindow::BuildSamplesTab() {
 }
 
 QWidget* ResultsWindow::BuildPlotsTab() {
+  // Two rows of three plots, each column's save buttons under it.
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
-  auto* side = new QVBoxLayout;
   struct PlotPlace {
     ScatterPlot** plot;
     const char* name;
@@ -304,14 +367,26 @@ QWidget* ResultsWindow::BuildPlotsTab() {
     const char* file;
     int row, column;
   };
-  const std::array<PlotPlace, 3> places{{
+  const std::array<PlotPlace, 6> places{{
       {&observedPlot_, "plotObservedFitted", "cmdSaveObservedFitted", "「実測値と予測値」をPNGで保存...",
        "実測値と予測値.png", 0, 0},
       {&residualPlot_, "plotResidualsFitted", "cmdSaveResidualsFitted", "「残差と予測値」をPNGで保存...",
        "残差と予測値.png", 0, 1},
-      {&quantilePlot_, "plotNormalQQ", "cmdSaveNormalQQ", "「正規Q-Qプロット」をPNGで保存...", "正規QQプロット.png", 1,
-       0},
+      {&quantilePlot_, "plotNormalQQ", "cmdSaveNormalQQ", "「正規Q-Qプロット」をPNGで保存...", "正規QQプロット.png", 0,
+       2},
+      {&scaleLocationPlot_, "plotScaleLocation", "cmdSaveScaleLocation", "「スケール・位置」をPNGで保存...",
+       "スケール・位置.png", 1, 0},
+      {&leveragePlot_, "plotResidualsLeverage", "cmdSaveResidualsLeverage", "「残差とてこ比」をPNGで保存...",
+       "残差とてこ比.png", 1, 1},
+      {&histogramPlot_, "plotResidualHistogram", "cmdSaveResidualHistogram",
+       "「標準化残差のヒストグラム」をPNGで保存...", "標準化残差のヒストグラム.png", 1, 2},
   }};
+  std::array<QVBoxLayout*, 3> buttonColumns{};
+  for (std::size_t c = 0; c < buttonColumns.size(); ++c) {
+    buttonColumns[c] = new QVBoxLayout;
+    grid->addLayout(buttonColumns[c], 2, static_cast<int>(c));
+    grid->setColumnStretch(static_cast<int>(c), 1);
+  }
   for (const PlotPlace& place : places) {
     auto* plot = new ScatterPlot(page);
     plot->setObjectName(QString::fromLatin1(place.name));
@@ -323,17 +398,13 @@ QWidget* ResultsWindow::BuildPlotsTab() {
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(save);
     buttonRow->addStretch();
-    side->addLayout(buttonRow);
+    buttonColumns[static_cast<std::size_t>(place.column)]->addLayout(buttonRow);
   }
   plotNotes_ = Note("lblPlotNotes", page);
   plotNotes_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  side->addWidget(plotNotes_);
-  side->addStretch();
-  grid->addLayout(side, 1, 1);
+  grid->addWidget(plotNotes_, 3, 0, 1, 3);
   grid->setRowStretch(0, 1);
   grid->setRowStretch(1, 1);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
   return page;
 }
 
@@ -366,19 +437,27 @@ void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const 
 
   predictionTab_->SetSummary(summary_, dataFile);
   auto* modelFigures = MakeModelFiguresTable(summary_, this);
-  auto* coefficients = MakeCoefficientTable(summary_, this);
   auto* pivots = MakePivotWarningTable(summary_, this);
   auto* samples = MakeSampleTable(summary_, this);
   Attach(modelTable_, modelFigures);
-  Attach(coefficientTable_, coefficients);
+  ShowCoefficients();
   Attach(pivotTable_, pivots);
+  Attach(testTable_, MakeResidualTestTable(summary_, this));
+  Attach(conditionTable_, MakeConditionTable(summary_, this));
+  testNote_->setText(
+      Utf8("判定は有意水準 5% で読んだものです。Breusch-Pagan と White は残差の分散の一様性、"
+           "Shapiro-Wilk と Jarque-Bera は残差の正規性の検定です。"));
+  conditionNote_->setText(QString::fromStdString(summary_->conditionReading) +
+                          Utf8("。各列を長さ 1 にした [1 X] の特異値から求めています。"));
+  influenceNote_->setText(QString::fromStdString(summary_->influenceReading) +
+                          Utf8("（影響大の列に「*」: |DFBETAS| > 1、|DFFITS| > 3√(k/(N−k))、"
+                               "|1 − COVRATIO| > 3k/(N−k)、クックの距離が F(k, N−k) の中央値を超える、"
+                               "てこ比 > 3k/N のいずれか。k は係数の数）"));
   Attach(sampleTable_, samples);
   FitModelTable();
   const bool anyPivot = !summary_->pivotWarnings.empty();
   pivotTable_->setVisible(anyPivot);
   pivotNone_->setVisible(!anyPivot);
-  coefficientGaps_->setText(GapText(*coefficients));
-  coefficientGaps_->setVisible(!coefficientGaps_->text().isEmpty());
   sampleGaps_->setText(GapText(*samples));
   sampleGaps_->setVisible(!sampleGaps_->text().isEmpty());
 
@@ -387,17 +466,31 @@ void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const 
   PlotSeries residuals = ResidualsAgainstFitted(*summary_);
   PlotSeries quantiles = NormalQuantiles(*summary_);
   QStringList notes;
-  for (const QString& note : {OmittedText("実測値と予測値", observed), OmittedText("残差と予測値", residuals),
-                              OmittedText("正規Q-Qプロット", quantiles)}) {
+  PlotSeries scaleLocation = ScaleLocation(*summary_);
+  PlotSeries leverage = ResidualsAgainstLeverage(*summary_);
+  PlotSeries histogram = StandardizedResidualHistogram(*summary_);
+  for (const QString& note :
+       {OmittedText("実測値と予測値", observed), OmittedText("残差と予測値", residuals),
+        OmittedText("正規Q-Qプロット", quantiles), OmittedText("スケール・位置", scaleLocation),
+        OmittedText("残差とてこ比", leverage), OmittedText("標準化残差のヒストグラム", histogram)}) {
     if (!note.isEmpty()) notes << note;
   }
   notes << Utf8("点にマウスを合わせると、そのサンプルの番号と識別名を表示します。");
-  notes << Utf8("実測値と予測値、正規Q-Qプロットの破線は y = x、残差と予測値の破線は残差 0 です。");
+  notes << Utf8(
+      "実測値と予測値、正規Q-Qプロットの破線は y = x、残差と予測値、残差とてこ比の赤い破線は残差 0、"
+      "残差とてこ比の灰色の破線はクックの距離 0.5 と 1 の等高線、ヒストグラムの曲線は標準正規分布の密度です。"
+      "スケール・位置で点の高さが予測値とともに変わるときは、残差の分散が一様でない可能性があります。");
   plotNotes_->setText(notes.join(QLatin1Char('\n')));
   observedPlot_->SetPlot(std::move(observed), Utf8("実測値と予測値"), Utf8("予測値"), Utf8("実測値"), describe);
   residualPlot_->SetPlot(std::move(residuals), Utf8("残差と予測値"), Utf8("予測値"), Utf8("残差"), describe);
   quantilePlot_->SetPlot(std::move(quantiles), Utf8("正規Q-Qプロット（標準化残差）"), Utf8("標準正規分布の理論分位点"),
                          Utf8("標準化残差"), describe);
+  scaleLocationPlot_->SetPlot(std::move(scaleLocation), Utf8("スケール・位置"), Utf8("予測値"), Utf8("√|標準化残差|"),
+                              describe);
+  leveragePlot_->SetPlot(std::move(leverage), Utf8("残差とてこ比（クックの距離の等高線）"), Utf8("てこ比"),
+                         Utf8("標準化残差"), describe);
+  histogramPlot_->SetPlot(std::move(histogram), Utf8("標準化残差のヒストグラム"), Utf8("標準化残差"), Utf8("密度"),
+                          describe);
 }
 
 void ResultsWindow::SetSelection(std::shared_ptr<const SelectionRun> selection, std::function<void()> analyse) {
@@ -466,8 +559,8 @@ void ResultsWindow::showEvent(QShowEvent* event) {
 }
 
 void ResultsWindow::ArrangeOverview() {
-  // The figures get their whole height unless the coefficients would then
-  // have less than half the room and need it.
+  // The figures get their whole height unless the coefficients and the
+  // checks would then have less than two thirds of the room and need it.
   const int total = overviewSplitter_->height();
   const QWidget* bottom = overviewSplitter_->widget(1);
   const QAbstractItemModel* model = coefficientTable_->model();
@@ -481,14 +574,20 @@ void ResultsWindow::ArrangeOverview() {
   // is the one FitModelTable allows.
   const int wanted = overviewSplitter_->widget(0)->sizeHint().height() - modelTable_->sizeHint().height() +
                      modelTable_->maximumHeight();
-  const int top = std::min(wanted, std::max(total / 2, total - coefficientsNeed));
-  overviewSplitter_->setSizes({top, std::max(0, total - top)});
+  // The checks below get what their tests need, at most a third.
+  const int checksNeed = std::min(overviewSplitter_->widget(2)->sizeHint().height(), total / 3);
+  const int top = std::min(wanted, std::max(total / 3, total - coefficientsNeed - checksNeed));
+  const int rest = std::max(0, total - top);
+  const int checks = std::min(checksNeed, rest / 2);
+  overviewSplitter_->setSizes({top, rest - checks, checks});
 }
 
 void ResultsWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange && summary_) {
-    for (QTableView* table : {modelTable_, coefficientTable_, pivotTable_, sampleTable_}) FitColumns(*table);
+    for (QTableView* table : {modelTable_, coefficientTable_, pivotTable_, sampleTable_, testTable_, conditionTable_}) {
+      FitColumns(*table);
+    }
     FitModelTable();
   }
 }

@@ -16,6 +16,7 @@
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
 
+class QComboBox;
 class QLabel;
 class QSplitter;
 class QTabWidget;
@@ -57,6 +58,9 @@ class ResultsWindow final : public QWidget {
   QWidget* BuildOverviewTab();
   QWidget* BuildSamplesTab();
   QWidget* BuildPlotsTab();
+  QWidget* BuildChecksPart();
+  // The coefficient table at the level chosen.
+  void ShowCoefficients();
   QTableView* AddTable(const char* name);
   // Every tab but 変数選択: they show the summary of a run.
   void EnableRunTabs(bool enabled);
@@ -80,6 +84,15 @@ class ResultsWindow final : public QWidget {
   QLabel* coefficientGaps_ = nullptr;
   QLabel* sampleGaps_ = nullptr;
   QLabel* plotNotes_ = nullptr;
+  QComboBox* levelBox_ = nullptr;
+  QTableView* testTable_ = nullptr;
+  QTableView* conditionTable_ = nullptr;
+  QLabel* testNote_ = nullptr;
+  QLabel* conditionNote_ = nullptr;
+  QLabel* influenceNote_ = nullptr;
+  ScatterPlot* scaleLocationPlot_ = nullptr;
+  ScatterPlot* leveragePlot_ = nullptr;
+  ScatterPlot* histogramPlot_ = nullptr;
   ScatterPlot* observedPlot_ = nullptr;
   ScatterPlot* residualPlot_ = nullptr;
   ScatterPlot* quantilePlot_ = nullptr;

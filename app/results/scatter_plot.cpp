@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 
 #include "app/results/result_text.h"
 
@@ -18,6 +19,9 @@ const QColor kPointColor(31, 119, 180, 150);
 const QColor kPointEdge(20, 70, 120, 200);
 const QColor kReferenceColor(200, 40, 40);
 const QColor kHoverColor(220, 90, 0);
+const QColor kCurveColor(110, 110, 110);
+const QColor kBarColor(170, 200, 230);
+const QColor kBarEdge(70, 110, 150);
 
 // Padding of 4 % on each side, as R's plots have; a range of one value is
 // widened so that its point lies in the middle.
@@ -73,6 +77,7 @@ void ScatterPlot::SetPlot(PlotSeries series, const QString& title, const QString
   yLabel_ = yLabel;
   describe_ = std::move(describe);
   hovered_ = -1;
+  hoveredBar_ = -1;
   const auto [xMin, xMax] = std::minmax_element(series_.x.begin(), series_.x.end());
   const auto [yMin, yMax] = std::minmax_element(series_.y.begin(), series_.y.end());
   if (series_.x.empty()) {
@@ -84,14 +89,28 @@ void ScatterPlot::SetPlot(PlotSeries series, const QString& title, const QString
     dataLowY_ = *yMin;
     dataHighY_ = *yMax;
   }
-  if (series_.reference == ReferenceLine::Diagonal) {
+  if (!series_.bars.empty()) {
+    // A histogram: the bars and the curves beside them, from height 0.
+    dataLowX_ = series_.bars.front().low;
+    dataHighX_ = series_.bars.back().high;
+    dataLowY_ = dataHighY_ = 0;
+    for (const PlotBar& bar : series_.bars) dataHighY_ = std::max(dataHighY_, bar.height);
+    for (const PlotCurve& curve : series_.curves) {
+      for (std::size_t i = 0; i < curve.x.size(); ++i) {
+        dataLowX_ = std::min(dataLowX_, curve.x[i]);
+        dataHighX_ = std::max(dataHighX_, curve.x[i]);
+        dataHighY_ = std::max(dataHighY_, curve.y[i]);
+      }
+    }
+  } else if (series_.reference == ReferenceLine::Diagonal) {
     // One range for both axes, so that y = x runs corner to corner.
     dataLowX_ = dataLowY_ = std::min(dataLowX_, dataLowY_);
     dataHighX_ = dataHighY_ = std::max(dataHighX_, dataHighY_);
-  } else {
+  } else if (series_.reference == ReferenceLine::Zero) {
     dataLowY_ = std::min(dataLowY_, 0.0);
     dataHighY_ = std::max(dataHighY_, 0.0);
   }
+  if (series_.xFromZero) dataLowX_ = std::min(dataLowX_, 0.0);
   Pad(dataLowX_, dataHighX_);
   Pad(dataLowY_, dataHighY_);
   Relayout();
@@ -152,7 +171,26 @@ QPointF ScatterPlot::PointPosition(std::size_t point) const {
   return {MapX(series_.x[point]), MapY(series_.y[point])};
 }
 
+QPointF ScatterPlot::BarPosition(std::size_t bar) const {
+  if (bar >= series_.bars.size()) return {};
+  const PlotBar& b = series_.bars[bar];
+  return {(MapX(b.low) + MapX(b.high)) / 2, (MapY(b.height) + MapY(0)) / 2};
+}
+
 QString ScatterPlot::HoverText() const {
+  if (hoveredBar_ >= 0) {
+    const PlotBar& bar = series_.bars[static_cast<std::size_t>(hoveredBar_)];
+    QString text = xLabel_ + QStringLiteral(" ") + QString::fromStdString(WindowNumberText(bar.low)) +
+                   QStringLiteral(" 〜 ") + QString::fromStdString(WindowNumberText(bar.high));
+    text += QLatin1Char('\n') + QStringLiteral("度数 %1").arg(bar.samples.size());
+    // The samples it counts, the first few by name.
+    constexpr std::size_t kNamed = 8;
+    for (std::size_t i = 0; i < std::min(bar.samples.size(), kNamed); ++i) {
+      text += QLatin1Char('\n') + (describe_ ? describe_(bar.samples[i]) : QString());
+    }
+    if (bar.samples.size() > kNamed) text += QStringLiteral("\nほか %1 件").arg(bar.samples.size() - kNamed);
+    return text;
+  }
   if (hovered_ < 0) return {};
   const auto i = static_cast<std::size_t>(hovered_);
   QString text = describe_ ? describe_(series_.sample[i]) : QString();
@@ -253,12 +291,37 @@ void ScatterPlot::Paint(QPainter& painter, bool withHover) const {
     const double low = std::max(xAxis_.low, yAxis_.low);
     const double high = std::min(xAxis_.high, yAxis_.high);
     painter.drawLine(QPointF(MapX(low), MapY(low)), QPointF(MapX(high), MapY(high)));
-  } else {
+  } else if (series_.reference == ReferenceLine::Zero) {
     painter.drawLine(QPointF(plotRect_.left(), MapY(0)), QPointF(plotRect_.right(), MapY(0)));
+  }
+  for (std::size_t b = 0; b < series_.bars.size(); ++b) {
+    const PlotBar& bar = series_.bars[b];
+    painter.setPen(QPen(kBarEdge, 1));
+    painter.setBrush(static_cast<int>(b) == hoveredBar_ && withHover ? kHoverColor.lighter(160) : kBarColor);
+    painter.drawRect(QRectF(QPointF(MapX(bar.low), MapY(bar.height)), QPointF(MapX(bar.high), MapY(0))));
+  }
+  painter.setBrush(Qt::NoBrush);
+  for (const PlotCurve& curve : series_.curves) {
+    painter.setPen(QPen(kCurveColor, 1.5, series_.bars.empty() ? Qt::DashLine : Qt::SolidLine));
+    QPolygonF polyline;
+    for (std::size_t i = 0; i < curve.x.size(); ++i) polyline << QPointF(MapX(curve.x[i]), MapY(curve.y[i]));
+    painter.drawPolyline(polyline);
+    // The label where the curve leaves the plot or ends, inside the plot.
+    for (qsizetype i = polyline.size() - 1; i >= 0; --i) {
+      const QPointF* it = &polyline[i];
+      if (!plotRect_.contains(*it)) continue;
+      const QString label = QString::fromStdString(curve.label);
+      const double w = fm.horizontalAdvance(label);
+      QPointF at(std::min(it->x() + gap / 2, plotRect_.right() - w - gap / 2), it->y() - gap / 2);
+      at.setY(std::clamp(at.y(), plotRect_.top() + line, plotRect_.bottom() - gap / 2));
+      painter.setPen(kCurveColor);
+      painter.drawText(at, label);
+      break;
+    }
   }
   painter.restore();
 
-  if (series_.x.empty()) {
+  if (series_.x.empty() && series_.bars.empty()) {
     painter.drawText(plotRect_, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("表示できる点がありません。"));
   } else {
     painter.drawImage(QPointF(0, 0), PointLayer());
@@ -267,12 +330,18 @@ void ScatterPlot::Paint(QPainter& painter, bool withHover) const {
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(plotRect_);
 
-  if (withHover && hovered_ >= 0) {
-    const QPointF at = PointPosition(static_cast<std::size_t>(hovered_));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kHoverColor, 2));
+  if (withHover && (hovered_ >= 0 || hoveredBar_ >= 0)) {
     const double ring = std::max(4.0, line / 3);
-    painter.drawEllipse(at, ring, ring);
+    QPointF at;
+    if (hovered_ >= 0) {
+      at = PointPosition(static_cast<std::size_t>(hovered_));
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(kHoverColor, 2));
+      painter.drawEllipse(at, ring, ring);
+    } else {
+      const PlotBar& bar = series_.bars[static_cast<std::size_t>(hoveredBar_)];
+      at = QPointF((MapX(bar.low) + MapX(bar.high)) / 2, MapY(bar.height));
+    }
     const QString text = HoverText();
     const QRectF bounds = fm.boundingRect(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, text);
     QRectF box(at.x() + ring + gap, at.y() + ring, bounds.width() + 2 * gap, bounds.height() + gap);
@@ -334,16 +403,27 @@ void ScatterPlot::mouseMoveEvent(QMouseEvent* event) {
       }
     }
   }
-  if (best != hovered_) {
+  int bar = -1;
+  if (best < 0 && plotRect_.contains(at)) {
+    for (std::size_t b = 0; b < series_.bars.size(); ++b) {
+      const PlotBar& candidate = series_.bars[b];
+      if (at.x() >= MapX(candidate.low) && at.x() < MapX(candidate.high) && at.y() >= MapY(candidate.height)) {
+        bar = static_cast<int>(b);
+      }
+    }
+  }
+  if (best != hovered_ || bar != hoveredBar_) {
     hovered_ = best;
+    hoveredBar_ = bar;
     update();
   }
 }
 
 void ScatterPlot::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (hovered_ >= 0) {
+  if (hovered_ >= 0 || hoveredBar_ >= 0) {
     hovered_ = -1;
+    hoveredBar_ = -1;
     update();
   }
 }

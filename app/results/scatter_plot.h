@@ -1,5 +1,6 @@
 #pragma once
-// A scatter plot with its reference line, drawn with QPainter: Qt Charts
+// A scatter plot with its reference line (and curves, or the bars of a
+// histogram, where the series has them), drawn with QPainter: Qt Charts
 // makes one graphics item per point and took 6.8 s for the first paint of
 // 32,767 points (bench_results), far from the 0.5 s a plot may take. The
 // points are stamped from one marker image into a cached layer, so hovering
@@ -31,7 +32,9 @@ class ScatterPlot final : public QWidget {
   std::size_t PointCount() const { return series_.x.size(); }
   // Where point `point` is drawn, in widget coordinates.
   QPointF PointPosition(std::size_t point) const;
-  // The label of the point under the mouse; empty when there is none.
+  // A point inside bar `bar` of a histogram, just below its top.
+  QPointF BarPosition(std::size_t bar) const;
+  // The label of the point (or bar) under the mouse; empty when there is none.
   QString HoverText() const;
   // The plot as the window shows it, without the hover label.
   QImage Render() const;
@@ -67,7 +70,8 @@ class ScatterPlot final : public QWidget {
   double dataLowX_ = 0, dataHighX_ = 1, dataLowY_ = 0, dataHighY_ = 1;
   Axis xAxis_, yAxis_;
   QRectF plotRect_;
-  int hovered_ = -1;  // point index
+  int hovered_ = -1;     // point index
+  int hoveredBar_ = -1;  // bar index, when no point is hovered
   mutable QImage pointLayer_;
   mutable QPixmap marker_;
 };

@@ -37,6 +37,7 @@ using testing::TempDir;
 
 constexpr const char* kLeverageOne = "てこ比が1のため計算できません";
 constexpr const char* kNoDw = "残差がすべて0のため計算できません";
+constexpr const char* kTooMany = "補助回帰の説明変数が多すぎるため求めていません";
 
 // A small summary whose figures are chosen to show each text form: a p-value
 // below the bound, one on a mark's bound, empty figures with their reasons,
@@ -122,6 +123,30 @@ std::shared_ptr<RunSummary> SmallSummary(bool identifier) {
   s->samples[2].standardizedResidual = Figure::Missing(kLeverageOne);
   s->samples[2].studentizedResidual = Figure::Missing(kLeverageOne);
   s->samples[2].cooksDistance = Figure::Missing(kLeverageOne);
+  // The influence figures: DFBETAS row s (0-based) is 0.25 s, -0.5, 1.5.
+  for (int i = 0; i < 4; ++i) {
+    SampleFigures& sample = s->samples[static_cast<std::size_t>(i)];
+    sample.dffits = Figure::Of(0.25 * (i + 1));
+    sample.covratio = Figure::Of(i == 1 ? 0.75 : 1.5 + 0.25 * i);
+    sample.influential = i >= 2;
+    for (const double v : {0.25 * i, -0.5, 1.5}) s->dfbetas.push_back(i == 2 ? std::nan("") : v);
+  }
+  s->samples[2].dffits = s->samples[2].covratio = Figure::Missing(kLeverageOne);
+  s->residualTests = {
+      {"Breusch-Pagan", Figure::Of(3.5), Figure::Of(2), Figure::Of(0.01),
+       "残差の分散が一様でない可能性があります（p = 0.01）"},
+      {"White", Figure::Missing(kTooMany), Figure::Missing(kTooMany), Figure::Missing(kTooMany), kTooMany},
+      {"Shapiro-Wilk", Figure::Of(0.875), Figure::Missing("自由度はありません"), Figure::Of(0.5),
+       "残差が正規分布に従っていないとはいえません（p = 0.5）"},
+      {"Jarque-Bera", Figure::Of(1.25), Figure::Of(2), Figure::Of(1e-20),
+       "残差が正規分布に従っていない可能性があります（p < 0.001）"}};
+  s->condition = {{Figure::Of(2.5), Figure::Of(1), {Figure::Of(0.125), Figure::Of(0.25), Figure::Of(0.5)}},
+                  {Figure::Of(0.4), Figure::Of(2.5), {Figure::Of(0.375), Figure::Of(0.25), Figure::Of(0.25)}},
+                  {Figure::Of(0.1), Figure::Of(5), {Figure::Of(0.5), Figure::Of(0.5), Figure::Of(0.25)}}};
+  s->conditionNumber = Figure::Of(5);
+  s->conditionReading = "条件数は 30 未満で（5.0）、強い多重共線性は見られません";
+  s->influentialCount = 2;
+  s->influenceReading = "影響の大きいサンプルが 2 件あります";
   s->pivotWarnings = {{"=cost", 3, 0.000375}};
   return s;
 }
@@ -150,13 +175,16 @@ QStringList Q(std::initializer_list<const char*> texts) {
 
 TEST(ResultTables, CoefficientTableShowsEveryFigureInTheWindowsForms) {
   std::unique_ptr<ResultTableModel> model(MakeCoefficientTable(SmallSummary(true), nullptr));
-  EXPECT_EQ(Headers(*model), Q({"変数", "回帰係数", "標準誤差", "t値", "p値", "有意性", "95%信頼区間下限",
-                                "95%信頼区間上限", "標準回帰係数", "偏相関係数", "VIF", "許容度"}));
+  EXPECT_EQ(Headers(*model),
+            Q({"変数", "回帰係数", "標準誤差", "t値", "p値", "有意性", "95%信頼区間下限", "95%信頼区間上限",
+               "標準回帰係数", "偏相関係数", "VIF", "許容度", "HC3標準誤差", "HC3 t値", "HC3 p値"}));
   ASSERT_EQ(model->rowCount(), 3);
   EXPECT_EQ(Row(*model, 0), Q({"売上", "0.333333333333333", "0.25", "-4", "0.001", "***", "-1.5e-07", "2", "0.75",
-                               "0.5", "1.25", "0.8"}));
-  EXPECT_EQ(Row(*model, 1), Q({"=cost", "2", "1", "2", "0.1000001", "", "-1", "5", "0.1", "0.2", "4", "0.25"}));
-  EXPECT_EQ(Row(*model, 2), Q({"定数", "10", "3", "3.5", "< 2.2e-16", "***", "4", "16", "", "", "", ""}));
+                               "0.5", "1.25", "0.8", "0.5", "0.666666666666667", "0.25"}));
+  EXPECT_EQ(Row(*model, 1), Q({"=cost", "2", "1", "2", "0.1000001", "", "-1", "5", "0.1", "0.2", "4", "0.25", "1.5",
+                               "1.33333333333333", "0.125"}));
+  EXPECT_EQ(Row(*model, 2),
+            Q({"定数", "10", "3", "3.5", "< 2.2e-16", "***", "4", "16", "", "", "", "", "2.5", "4", "0.0625"}));
   EXPECT_EQ(Cell(*model, 2, 8, Qt::ToolTipRole), QString::fromUtf8("定数にはありません"));
   EXPECT_TRUE(Cell(*model, 2, 1, Qt::ToolTipRole).isEmpty());
   const auto numberAlign = model->data(model->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>();
@@ -203,26 +231,30 @@ TEST_P(SampleTableColumns, HaveTheIdentifierOnlyWhenTheRunHadOne) {
   EXPECT_EQ(model->rowCount(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SampleTableColumns,
-                         ::testing::Values(SampleColumnsCase{"with_identifier",
-                                                             true,
-                                                             {"No", "識別名", "実測値", "予測値", "残差", "標準化残差",
-                                                              "スチューデント化残差", "てこ比", "クックの距離"}},
-                                           SampleColumnsCase{"without_identifier",
-                                                             false,
-                                                             {"No", "実測値", "予測値", "残差", "標準化残差",
-                                                              "スチューデント化残差", "てこ比", "クックの距離"}}),
-                         SampleCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SampleTableColumns,
+    ::testing::Values(SampleColumnsCase{"with_identifier",
+                                        true,
+                                        {"No", "識別名", "実測値", "予測値", "残差", "標準化残差",
+                                         "スチューデント化残差", "てこ比", "クックの距離", "DFFITS", "COVRATIO",
+                                         "DFBETAS:売上", "DFBETAS:=cost", "DFBETAS:定数", "影響大"}},
+                      SampleColumnsCase{"without_identifier",
+                                        false,
+                                        {"No", "実測値", "予測値", "残差", "標準化残差", "スチューデント化残差",
+                                         "てこ比", "クックの距離", "DFFITS", "COVRATIO", "DFBETAS:売上",
+                                         "DFBETAS:=cost", "DFBETAS:定数", "影響大"}}),
+    SampleCaseName);
 
 // The expected lines follow the rules by hand: numbers in their shortest
 // exact form, a formula-shaped identifier with an apostrophe, a TAB inside a
 // text as a space, an empty cell where a figure is missing.
 const char* const kSampleCopy =
-    "No\t識別名\t実測値\t予測値\t残差\t標準化残差\tスチューデント化残差\tてこ比\tクックの距離\n"
-    "1\tA\t1\t0.5\t0.5\t-1.5\t-1.25\t0.25\t0.125\n"
-    "2\t'=1+2\t2\t1.5\t0.5\t-0.5\t-0.25\t0.25\t0.125\n"
-    "3\ttab here\t3\t2.5\t0.5\t\t\t0.25\t\n"
-    "4\t-5\t4\t3.5\t0.5\t1.5\t1.75\t0.25\t0.125\n";
+    "No\t識別名\t実測値\t予測値\t残差\t標準化残差\tスチューデント化残差\tてこ比\tクックの距離\tDFFITS\tCOVRATIO\t"
+    "DFBETAS:売上\tDFBETAS:=cost\tDFBETAS:定数\t影響大\n"
+    "1\tA\t1\t0.5\t0.5\t-1.5\t-1.25\t0.25\t0.125\t0.25\t1.5\t0\t-0.5\t1.5\t\n"
+    "2\t'=1+2\t2\t1.5\t0.5\t-0.5\t-0.25\t0.25\t0.125\t0.5\t0.75\t0.25\t-0.5\t1.5\t\n"
+    "3\ttab here\t3\t2.5\t0.5\t\t\t0.25\t\t\t\t\t\t\t*\n"
+    "4\t-5\t4\t3.5\t0.5\t1.5\t1.75\t0.25\t0.125\t1\t2.25\t0.75\t-0.5\t1.5\t*\n";
 
 TEST(ResultTables, CopyIsTabSeparatedWithHeaderSafeTextsAndExactNumbers) {
   std::unique_ptr<ResultTableModel> samples(MakeSampleTable(SmallSummary(true), nullptr));
@@ -230,8 +262,9 @@ TEST(ResultTables, CopyIsTabSeparatedWithHeaderSafeTextsAndExactNumbers) {
   std::unique_ptr<ResultTableModel> coefficients(MakeCoefficientTable(SmallSummary(true), nullptr));
   const QStringList lines = TabSeparatedRows(*coefficients, {1, 2}).split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 4);  // header, two rows, the empty text after the last LF
-  EXPECT_EQ(lines[1], QString::fromUtf8("'=cost\t2\t1\t2\t0.1000001\t\t-1\t5\t0.1\t0.2\t4\t0.25"));
-  EXPECT_EQ(lines[2], QString::fromUtf8("定数\t10\t3\t3.5\t1e-20\t***\t4\t16\t\t\t\t"));
+  EXPECT_EQ(lines[1], QString::fromUtf8(
+                          "'=cost\t2\t1\t2\t0.1000001\t\t-1\t5\t0.1\t0.2\t4\t0.25\t1.5\t1.3333333333333333\t0.125"));
+  EXPECT_EQ(lines[2], QString::fromUtf8("定数\t10\t3\t3.5\t1e-20\t***\t4\t16\t\t\t\t\t2.5\t4\t0.0625"));
 }
 
 // Hostile names and identifiers come back from a copy, read as a
@@ -306,7 +339,8 @@ TEST_F(ResultsWindowTest, ShowsTheRunInItsCaptionTablesAndNotes) {
   EXPECT_TRUE(pivots->isVisible());
   EXPECT_FALSE(Find<QLabel>(window_, "lblPivotNone")->isVisible());
   const QString gaps = Find<QLabel>(window_, "lblSampleGaps")->text();
-  EXPECT_EQ(gaps, QString::fromUtf8("空欄（標準化残差、スチューデント化残差、クックの距離）: ") +
+  EXPECT_EQ(gaps, QString::fromUtf8("空欄（標準化残差、スチューデント化残差、クックの距離、DFFITS、COVRATIO、"
+                                    "DFBETAS:売上、DFBETAS:=cost、DFBETAS:定数）: ") +
                       QString::fromUtf8(kLeverageOne) + QString::fromUtf8("（1 行）"));
   EXPECT_TRUE(Find<QLabel>(window_, "lblPlotNotes")->text().contains(QString::fromUtf8("正規Q-Qプロット: 1 点")));
 }
@@ -323,7 +357,7 @@ TEST_F(ResultsWindowTest, CopyButtonAndCopyKeyPutTabSeparatedTextOnTheClipboard)
   const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(lines[0], QString::fromUtf8(kSampleCopy).section(QLatin1Char('\n'), 0, 0));
-  EXPECT_EQ(lines[1], QString::fromUtf8("4\t-5\t4\t3.5\t0.5\t1.5\t1.75\t0.25\t0.125"));
+  EXPECT_EQ(lines[1], QString::fromUtf8("4\t-5\t4\t3.5\t0.5\t1.5\t1.75\t0.25\t0.125\t1\t2.25\t0.75\t-0.5\t1.5\t*"));
 }
 
 TEST_F(ResultsWindowTest, HoveringAPointShowsItsSampleAndLeavingHidesIt) {
