@@ -101,9 +101,10 @@ QString OmittedText(const char* plot, const PlotSeries& series) {
       .arg(QString::fromUtf8(series.omittedWhy.data(), static_cast<qsizetype>(series.omittedWhy.size())));
 }
 
-void FitColumns(QTableView& table) {
+// Returns the sum of the widths it gave the columns.
+int FitColumns(QTableView& table) {
   const QAbstractItemModel* model = table.model();
-  if (model == nullptr) return;
+  if (model == nullptr) return 0;
   const QFontMetrics fm(table.font());
   const int padding = fm.height();
   table.verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 4 + 2);
@@ -114,6 +115,7 @@ void FitColumns(QTableView& table) {
   const int rows = std::min(model->rowCount(), kMeasuredRows);
   const bool partly = model->rowCount() > kMeasuredRows;
   const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0.000123456789012345"));
+  int total = 0;
   for (int column = 0; column < model->columnCount(); ++column) {
     int width = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
     bool numbers = false;
@@ -123,8 +125,11 @@ void FitColumns(QTableView& table) {
       width = std::max(width, fm.horizontalAdvance(model->data(index).toString()));
     }
     if (numbers && partly) width = std::max(width, numberWidth);
-    table.setColumnWidth(column, std::min(width, fm.height() * 24) + padding);
+    width = std::min(width, fm.height() * 24) + padding;
+    table.setColumnWidth(column, width);
+    total += width;
   }
+  return total;
 }
 
 void CopyTable(QTableView& table, bool selectedRowsOnly) {
@@ -410,14 +415,12 @@ QWidget* ResultsWindow::BuildPlotsTab() {
 
 void ResultsWindow::FitModelTable() {
   if (modelTable_->model() == nullptr) return;
-  // The width comes from the columns alone, with room for the vertical
-  // scroll bar whether it shows or not. A width taken from the view's own
-  // size hint would grow without end: that hint counts a showing scroll bar
-  // twice, and the stretched last column then fills what it was given.
-  int columns = 0;
-  for (int column = 0; column < modelTable_->model()->columnCount(); ++column) {
-    columns += modelTable_->columnWidth(column);
-  }
+  // The width comes from the widths the columns were given, with room for
+  // the vertical scroll bar whether it shows or not; never from the view's
+  // size hint (it counts a showing scroll bar twice, and the stretched last
+  // column then fills what it was given, so every layout pass would widen
+  // it) nor from the header (its stretched last column is the view's width).
+  const int columns = FitColumns(*modelTable_);
   const int frame = 2 * modelTable_->frameWidth();
   const int scrollBar = modelTable_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, modelTable_);
   modelTable_->setFixedWidth(columns + frame + scrollBar);
@@ -585,7 +588,8 @@ void ResultsWindow::ArrangeOverview() {
 void ResultsWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange && summary_) {
-    for (QTableView* table : {modelTable_, coefficientTable_, pivotTable_, sampleTable_, testTable_, conditionTable_}) {
+    // The figures table is fitted by FitModelTable.
+    for (QTableView* table : {coefficientTable_, pivotTable_, sampleTable_, testTable_, conditionTable_}) {
       FitColumns(*table);
     }
     FitModelTable();

@@ -455,6 +455,22 @@ INSTANTIATE_TEST_SUITE_P(Heights, ResultsWindowSize,
                          ::testing::Values(WindowHeight{"AsOpened", 20}, WindowHeight{"FiguresScroll", 6}),
                          [](const ::testing::TestParamInfo<WindowHeight>& heights) { return heights.param.name; });
 
+// A change of font (a screen of another resolution) sizes the figures table
+// anew from its cells: back in the first font, it has its first width.
+TEST_F(ResultsWindowTest, AFontChangeSizesTheFiguresTableFromItsCells) {
+  QTableView* figures = Find<QTableView>(window_, "tableModel");
+  const int first = figures->width();
+  const QFont font = window_.font();
+  QFont larger = font;
+  larger.setPointSizeF(font.pointSizeF() * 1.5);
+  window_.setFont(larger);
+  QApplication::processEvents();
+  EXPECT_GT(figures->width(), first);
+  window_.setFont(font);
+  QApplication::processEvents();
+  EXPECT_EQ(figures->width(), first);
+}
+
 TEST_F(ResultsWindowTest, EscapeAndTheCloseButtonCloseIt) {
   QTest::keyClick(&window_, Qt::Key_Escape);
   EXPECT_FALSE(window_.isVisible());
