@@ -234,21 +234,25 @@ for name in ${MRA_DESKTOP_CASES:-walkthrough changed failed-load read-only cance
   locked=
 done
 
-linux_report=$run/report-linux.csv
-"$linux_cli" -d 売上高 -i 店舗 -o "$linux_report" "$portable/sample.csv" 2>"$run/linux.err" || fail "the Linux mra-cli failed"
-if [ ! -s "$report" ]; then
-  fail "the desktop program wrote no report"
-elif ! cmp "$report" "$linux_report"; then
-  fail "the report differs from the Linux build's"
-else
-  ok "the report ($(wc -c <"$report") bytes) is the Linux build's"
-fi
-if [ ! -f "$record" ]; then
-  fail "the shell was not asked to open the report"
-elif [ "$(cat "$record")" != "$(winpath "$report")" ]; then
-  fail "the shell was asked to open '$(cat "$record")', not '$(winpath "$report")'"
-else
-  echo "ok   desktop run: the shell was asked to open $(cat "$record")"
+# The walkthrough's report, when it ran.
+cases=${MRA_DESKTOP_CASES:-walkthrough}
+if [[ " $cases " =~ \ walkthrough\  ]]; then
+  linux_report=$run/report-linux.csv
+  "$linux_cli" -d 売上高 -i 店舗 -o "$linux_report" "$portable/sample.csv" 2>"$run/linux.err" || fail "the Linux mra-cli failed"
+  if [ ! -s "$report" ]; then
+    fail "the desktop program wrote no report"
+  elif ! cmp "$report" "$linux_report"; then
+    fail "the report differs from the Linux build's"
+  else
+    ok "the report ($(wc -c <"$report") bytes) is the Linux build's"
+  fi
+  if [ ! -f "$record" ]; then
+    fail "the shell was not asked to open the report"
+  elif [ "$(cat "$record")" != "$(winpath "$report")" ]; then
+    fail "the shell was asked to open '$(cat "$record")', not '$(winpath "$report")'"
+  else
+    echo "ok   desktop run: the shell was asked to open $(cat "$record")"
+  fi
 fi
 
 if jwine reg query 'HKCU\Software\QtProject' </dev/null >/dev/null 2>&1; then
