@@ -9,7 +9,8 @@
 // plot with the label of a pointed-at sample.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Messages that would need a person are written to the standard error.
+// Messages that would need a person are written to the standard error. Each
+// drawn window's size hint must stay the same over two layout passes.
 
 #include <array>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -53,11 +55,28 @@ class NoOpener final : public mra::DocumentOpener {
   bool OpenDocument(const std::string& /*path*/) override { return true; }
 };
 
+// Whether two layout passes give the window the same size hint: one that
+// feeds on the size it was given makes a window grow by itself on a real
+// screen, although a drawing of it looks right.
+bool StableSizeHint(QWidget& widget) {
+  QWidget& window = *widget.window();
+  QSize hints[2];
+  for (QSize& hint : hints) {
+    if (window.layout() != nullptr) window.layout()->activate();
+    QApplication::processEvents();
+    hint = window.sizeHint();
+  }
+  if (hints[0] == hints[1]) return true;
+  std::fprintf(stderr, "FAILED %s: size hint %dx%d, then %dx%d\n", qPrintable(window.objectName()), hints[0].width(),
+               hints[0].height(), hints[1].width(), hints[1].height());
+  return false;
+}
+
 bool Save(QWidget& widget, const QDir& dir, const char* name) {
   const QString file = dir.filePath(QString::fromLatin1(name));
   const bool ok = widget.grab().save(file);
   std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
-  return ok;
+  return StableSizeHint(widget) && ok;
 }
 
 // Grabs the modal window that `open` shows, then closes it.
