@@ -243,6 +243,10 @@ bool Folder::IsOpen() const { return handle_ != -1; }
 Entry Folder::Look(const std::string& name) const {
   Entry entry;
   const std::wstring wname = Widen(name);
+  if (wname.size() > kLongestName) {
+    entry.error = {FileErrorKind::NameTooLong, SystemMessage(ERROR_FILENAME_EXCED_RANGE)};
+    return entry;
+  }
   Handle h;
   const NTSTATUS status = OpenRelative(AsHandle(handle_), wname, FILE_READ_ATTRIBUTES, FILE_OPEN,
                                        FILE_OPEN_REPARSE_POINT, kShareAll, h.Out());
@@ -374,9 +378,13 @@ FileError Folder::Replace(const std::string& from, const FileIdentity& fromIdent
   rename->RootDirectory = AsHandle(handle_);
   rename->FileNameLength = static_cast<DWORD>(wto.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, wto.data(), wto.size() * sizeof(wchar_t));
-  if (!SetFileInformationByHandle(h.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
-    return FromWin32(GetLastError(), wto.size());
-  }
+  // The request SetFileInformationByHandle(FileRenameInfo) makes, made
+  // directly: Wine's SetFileInformationByHandle turns the name into a full
+  // path first, which its RootDirectory then refuses.
+  IO_STATUS_BLOCK io{};
+  status = NtSetInformationFile(h.Get(), &io, rename, static_cast<ULONG>(buffer.size()),
+                                FileRenameInformation);  // its record has FILE_RENAME_INFO's layout
+  if (!NT_SUCCESS(status)) return FromStatus(status, wto.size());
   return {};
 }
 

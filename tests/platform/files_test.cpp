@@ -110,7 +110,7 @@ TEST_F(Replacing, PreviousFileStaysWholeUntilCommit) {
   Write(file, "new report\r\n");
   EXPECT_EQ(ReadBytes(destination), "previous\r\n");
   EXPECT_TRUE(Exists(temporary));
-  EXPECT_EQ(file.Commit(), ReplaceStatus::Done);
+  EXPECT_EQ(file.Commit(), ReplaceStatus::Done) << file.Error().systemText;
   EXPECT_EQ(seenBeforeReplace, "previous\r\n");
   EXPECT_EQ(ReadBytes(destination), "new report\r\n");
   EXPECT_FALSE(Exists(temporary));
