@@ -199,3 +199,31 @@ TEST(RoundTrip, ADataFileOfTheProgramsLayoutComesBack) {
 
 }  // namespace
 }  // namespace mra
+
+namespace mra {
+namespace {
+
+TEST(Limits, ANameLongerThanALineOfTheDataFileIsRefusedNeverCut) {
+  const std::string longName(32767, 'n');
+  const NamedTable t = Read(longName + ",b\n1,2\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  EXPECT_NE(plan.error.find("列1"), std::string::npos) << plan.error;
+  std::string bytes, error;
+  EXPECT_FALSE(FormatDataFile(t, plan, "t", bytes, error));
+  // One character less fits.
+  const NamedTable fits = Read(longName.substr(1) + ",b\n1,2\n");
+  EXPECT_TRUE(PlanImport(fits, Summaries(fits), {}).error.empty());
+}
+
+TEST(Limits, ARowLongerThanALineOfTheDataFileIsRefusedWithItsNumber) {
+  const std::string longText(32767, 't');
+  const NamedTable t = Read("a,b\n1,2\n" + longText + ",3\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  ASSERT_TRUE(plan.error.empty()) << plan.error;
+  std::string bytes, error;
+  EXPECT_FALSE(FormatDataFile(t, plan, "t", bytes, error));
+  EXPECT_NE(error.find("2 行目"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace mra
