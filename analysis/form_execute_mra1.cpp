@@ -233,7 +233,7 @@ RunResult FormExecuteMRA1::RunOffThread(const std::string& path) {
   running_ = true;
   std::atomic<bool> finished{false};
   std::thread worker([&] {
-    result = RunAnalysis(path, data_, collected, control);
+    result = RunAnalysis(path, data_, collected, control, incomplete_);
     finished.store(true);
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });

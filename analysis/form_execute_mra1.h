@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include "analysis/incomplete_samples.h"
 #include "analysis/run.h"
 #include "analysis/summary.h"
 #include "input/data_set.h"
@@ -48,6 +49,10 @@ class FormExecuteMRA1 final : public QDialog {
   // there); set it before OK is pressed.
   void SetRunCheckHook(std::function<void(const WorkControl&)> hook) { runCheckHook_ = std::move(hook); }
 
+  // Whether the run leaves out samples with gaps (the main window's option);
+  // set it before OK is pressed.
+  void SetIncompleteSamples(IncompleteSamples rule) { incomplete_ = rule; }
+
  public Q_SLOTS:
   // Not while a run works: the dialog stays until the run has ended.
   void done(int result) override;
@@ -74,6 +79,7 @@ class FormExecuteMRA1 final : public QDialog {
   QListWidget* list1_;
   bool running_ = false;
   std::function<void(const WorkControl&)> runCheckHook_;
+  IncompleteSamples incomplete_ = IncompleteSamples::Refuse;
 };
 
 }  // namespace mra

@@ -12,7 +12,7 @@ std::string DataFileNotReadText(const std::string& file) {
 }
 
 AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const UiServices& services,
-                                         const std::string& unreadFile) {
+                                         const std::string& unreadFile, IncompleteSamples incomplete) {
   AnalysisCommandResult result;
   // Said before the dialog: otherwise the user would choose every role and
   // name a report only to be refused, or get a report of the previous file.
@@ -24,6 +24,7 @@ AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const Ui
     return result;
   }
   FormExecuteMRA1 dialog(data, services.messages, services.fileDialogs, owner);
+  dialog.SetIncompleteSamples(incomplete);
   dialog.exec();
   result.ran = dialog.m_retCode == 1;
   // When the report could not be created there is nothing to open: handing

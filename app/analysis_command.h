@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/incomplete_samples.h"
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
 #include "input/data_set.h"
@@ -24,8 +25,10 @@ struct AnalysisCommandResult {
 // analysis dialog modally over `owner` and, when its run wrote a report
 // (complete or marked incomplete), hands the report to the opener. A run
 // that completed also gives its summary.
+// `incomplete`: whether the run leaves out samples with gaps.
 AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const UiServices& services,
-                                         const std::string& unreadFile = {});
+                                         const std::string& unreadFile = {},
+                                         IncompleteSamples incomplete = IncompleteSamples::Refuse);
 
 // The refusal of a run after a load that failed or was stopped.
 std::string DataFileNotReadText(const std::string& file);

@@ -211,6 +211,11 @@ void FormMain::BuildMenus() {
   menuToolMRA1_->setObjectName(QStringLiteral("menuToolMRA1"));
   menuToolSelect_ = menuTool->addAction(QStringLiteral("変数選択(&S)…"), this, &FormMain::OnSelectionCommand);
   menuToolSelect_->setObjectName(QStringLiteral("menuToolSelect"));
+  menuTool->addSeparator();
+  // An option of every later run, kept until the program ends.
+  menuToolExcludeIncomplete_ = menuTool->addAction(QStringLiteral("欠測値のあるサンプルを除いて分析する"));
+  menuToolExcludeIncomplete_->setObjectName(QStringLiteral("menuToolExcludeIncomplete"));
+  menuToolExcludeIncomplete_->setCheckable(true);
 
   // A command on the menu bar itself: it shows the results of the last run
   // that completed, and is disabled while there are none.
@@ -372,7 +377,9 @@ void FormMain::ImportTable(const QString& path, const QString& pasted) {
 
 void FormMain::OnAnalysisCommand() {
   if (load_) return;
-  AnalysisCommandResult result = RunAnalysisCommand(this, data_, services_, unreadFile_.toStdString());
+  AnalysisCommandResult result = RunAnalysisCommand(
+      this, data_, services_, unreadFile_.toStdString(),
+      menuToolExcludeIncomplete_->isChecked() ? IncompleteSamples::Exclude : IncompleteSamples::Refuse);
   TakeRun(result);
 }
 

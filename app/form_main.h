@@ -105,6 +105,7 @@ class FormMain final : public QMainWindow {
   QAction* menuTool_ = nullptr;
   QAction* menuToolMRA1_ = nullptr;
   QAction* menuToolSelect_ = nullptr;
+  QAction* menuToolExcludeIncomplete_ = nullptr;
   QAction* menuResult_ = nullptr;
   // The figures of the last run that completed; none after a run that did not.
   std::shared_ptr<const RunSummary> results_;

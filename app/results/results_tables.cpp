@@ -62,7 +62,13 @@ QString CopyLine(const QAbstractItemModel& model, int row) {
 }  // namespace
 
 ResultTableModel* MakeModelFiguresTable(const Summary& summary, QObject* parent) {
-  auto rows = std::make_shared<const std::vector<ModelRow>>(ModelRows());
+  std::vector<ModelRow> modelRows = ModelRows();
+  if (summary->excludedSamples) {
+    modelRows.insert(modelRows.begin() + 1,
+                     ModelRow{"除外したサンプル数", CellForm::Text, nullptr,
+                              [](const RunSummary& s) { return static_cast<int>(s.excludedSamples->size()); }});
+  }
+  auto rows = std::make_shared<const std::vector<ModelRow>>(std::move(modelRows));
   std::vector<ResultColumn> columns;
   columns.push_back(
       {Utf8("項目"), [rows](int row) { return ResultCell::OfText((*rows)[static_cast<std::size_t>(row)].name); }});
@@ -137,6 +143,13 @@ ResultTableModel* MakeSampleTable(const Summary& summary, QObject* parent) {
   if (summary->hasIdentifier) {
     columns.push_back({Utf8("識別名"), [summary](int row) {
                          return ResultCell::OfText(summary->samples[static_cast<std::size_t>(row)].identifier);
+                       }});
+  }
+  // Where samples were left out, the numbers no longer follow the file.
+  if (summary->excludedSamples) {
+    columns.push_back({Utf8("データの行"), [summary](int row) {
+                         return ResultCell::OfText(
+                             std::to_string(summary->samples[static_cast<std::size_t>(row)].dataRow));
                        }});
   }
   columns.push_back(FigureColumn("実測値", CellForm::Number, summary, rows, [](const S& s) { return s.observed; }));
