@@ -211,7 +211,7 @@ void FormMain::BuildMenus() {
   menuToolMRA1_->setObjectName(QStringLiteral("menuToolMRA1"));
   menuToolSelect_ = menuTool->addAction(QStringLiteral("変数選択(&S)…"), this, &FormMain::OnSelectionCommand);
   menuToolSelect_->setObjectName(QStringLiteral("menuToolSelect"));
-  menuTool->addSeparator();
+  menuTool->addSeparator()->setObjectName(QStringLiteral("menuToolLine1"));
   // An option of every later run, kept until the program ends.
   menuToolExcludeIncomplete_ = menuTool->addAction(QStringLiteral("欠測値のあるサンプルを除いて分析する"));
   menuToolExcludeIncomplete_->setObjectName(QStringLiteral("menuToolExcludeIncomplete"));

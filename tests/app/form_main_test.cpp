@@ -244,7 +244,10 @@ TEST_F(FormMainTest, HasTheMenusWithTheirAccessKeysAndSeparator) {
        {"menuFileOpen", "menuFileImport", "menuFilePaste", "menuFileLine1", "menuFileExit"},
        "ファイル(&F)",
        {"開く(&O)", "表を取り込む(&I)…", "貼り付けて取り込む(&V)", "-", "終了(&X)"}},
-      {"menuTool", {"menuToolMRA1", "menuToolSelect"}, "分析(&A)", {"重回帰分析（単純版）", "変数選択(&S)…"}},
+      {"menuTool",
+       {"menuToolMRA1", "menuToolSelect", "menuToolLine1", "menuToolExcludeIncomplete"},
+       "分析(&A)",
+       {"重回帰分析（単純版）", "変数選択(&S)…", "-", "欠測値のあるサンプルを除いて分析する"}},
       {"menuResult", {}, "結果(&R)", {}},
       {"menuHep", {"menuHelpVersion"}, "補助(&H)", {"バージョン(&V)"}},
   };
