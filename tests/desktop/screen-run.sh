@@ -135,13 +135,15 @@ case_read-only() {
   mkdir -p "$folder"
   chmod 555 "$folder"
   # Permissions do not stop root: there the folder is mounted read-only on
-  # itself, or, where mounting is not allowed, a folder of /proc is taken.
+  # itself, or, where mounting is not allowed, /sys is taken (no file can be
+  # made there, and, unlike /proc, it is short enough for the dialog's
+  # completion to keep up with the typing).
   if [ "$(id -u)" -eq 0 ]; then
     if mount --bind "$folder" "$folder" 2>/dev/null; then
       locked=$folder
-      mount -o remount,bind,ro "$folder" 2>/dev/null || folder=/proc/sys
+      mount -o remount,bind,ro "$folder" 2>/dev/null || folder=/sys
     else
-      folder=/proc/sys
+      folder=/sys
     fi
   fi
   open_file sample.csv || return 1
