@@ -10,7 +10,8 @@
 # script's own, so the system's sources and package lists stay untouched, and
 # cross-built with cmake/mingw-w64-x86_64.cmake.
 #
-# The result is cached outside the clone, in
+# A finished cache entry of the same key may come from elsewhere instead
+# (see MRA_QT_SEED_DIR below). The result is cached outside the clone, in
 #   ${MRA_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mra/qt-mingw}/qt-<version>-<key>/
 # where <key> is a hash of the source package versions, the host Qt, the
 # compiler, the toolchain file and the configure options below: a change of
@@ -19,6 +20,9 @@
 # thrown away and built again. A lock keeps two runs from building at once.
 #
 # MRA_QT_JOBS: parallel compile jobs (default: every core).
+# MRA_QT_SEED_DIR: a folder of finished entries, qt-mingw-qt-<version>-<key>.tar.xz
+# (default: ../shared/cache beside the clone); one whose key.txt equals this
+# script's key is unpacked instead of building.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/ensure-packages.sh"
@@ -99,6 +103,31 @@ for other in "$cache"/qt-*; do
     rm -rf "$other"
   fi
 done
+
+# A finished entry of this very key built elsewhere, as an archive
+# qt-mingw-qt-<version>-<key>.tar.xz of its folder: from a shared cache beside
+# the clone (../shared/cache) or MRA_QT_SEED_DIR. It is taken only when the
+# key.txt inside equals the key computed here; otherwise Qt is built.
+seed_dir=${MRA_QT_SEED_DIR:-$root/../shared/cache}
+seed=$seed_dir/qt-mingw-qt-$upstream-$key.tar.xz
+if [ -f "$seed" ]; then
+  say "Unpacking the cache entry $seed"
+  unpacked=$(mktemp -d "$cache/.seed-XXXXXX")
+  entry=$unpacked/qt-$upstream-$key
+  if tar -xJf "$seed" -C "$unpacked" && [ -d "$entry/prefix" ] && [ "$(cat "$entry/key.txt" 2>/dev/null)" = "$key_text" ]; then
+    rm -rf "$dir"
+    mv "$entry" "$dir"
+    rm -rf "$unpacked"
+    echo "$seed" >"$dir/seeded-from"
+    touch "$dir/.complete"
+    say "Qt for MinGW is in $prefix (from $seed)"
+    echo "$prefix"
+    exit 0
+  fi
+  rm -rf "$unpacked"
+  say "The cache entry $seed is not of this key; building Qt"
+fi
+
 start=$(date +%s)
 mkdir -p "$dir"
 printf '%s\n' "$key_text" >"$dir/key.txt"
