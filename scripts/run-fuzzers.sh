@@ -5,7 +5,9 @@
 #
 #   MRA_FUZZ_SECONDS    seconds per target (default 20)
 #   MRA_FUZZ_JOBS       fuzzing processes per target (default 1; more use -fork)
-#   MRA_FUZZ_BUILD_DIR  build folder (default build-fuzz)
+#   MRA_FUZZ_BUILD_DIR  build folder (default build-fuzz; one configured with
+#                       MRA_FUZZ=ON, such as the sanitize preset's build-asan,
+#                       is used as it is configured)
 #   arguments           the targets to run (default: all), e.g. loader_fuzz
 #
 # Exit status 0 when no target found anything, 1 otherwise. Without a usable
@@ -38,8 +40,12 @@ if ! clang_works; then
   fi
 fi
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRA_FUZZ=ON \
-  -DMRA_BUILD_GUI=OFF -DMRA_BUILD_TESTS=OFF -DMRA_BUILD_BENCHMARKS=OFF -DMRA_SANITIZE=OFF >/dev/null
+# A build folder configured with the fuzz targets already (the sanitize
+# preset's build-asan/, as ./test.sh uses it) is only brought up to date.
+if ! grep -qx 'MRA_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRA_FUZZ=ON \
+    -DMRA_BUILD_GUI=OFF -DMRA_BUILD_TESTS=OFF -DMRA_BUILD_BENCHMARKS=OFF -DMRA_SANITIZE=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 if [ $# -gt 0 ]; then
