@@ -44,6 +44,8 @@ std::vector<ModelRow> ModelRows() {
       {"F値", CellForm::Number, [](S s) { return s.f; }, nullptr},
       {"F値のp値", CellForm::PValue, [](S s) { return s.fPValue; }, nullptr},
       {"AIC", CellForm::Number, [](S s) { return s.aic; }, nullptr},
+      {"対数尤度", CellForm::Number, [](S s) { return s.logLikelihood; }, nullptr},
+      {"BIC", CellForm::Number, [](S s) { return s.bic; }, nullptr},
       {"ダービン・ワトソン比", CellForm::Number, [](S s) { return s.durbinWatson; }, nullptr},
   };
 }

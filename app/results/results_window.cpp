@@ -297,39 +297,33 @@ QWidget* ResultsWindow::BuildOverviewTab() {
   return page;
 }
 
+// A heading with its copy button, a table and a note under it.
+QTableView* ResultsWindow::AddCheckTable(QVBoxLayout* layout, QWidget* parent, const char* heading, const char* button,
+                                         const char* tableName, const char* noteName, QLabel** note) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(Heading(heading, parent));
+  row->addStretch();
+  QPushButton* copy = Button(button, "表をコピー", parent);
+  row->addWidget(copy);
+  layout->addLayout(row);
+  QTableView* table = AddTable(tableName);
+  table->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(table, 1);
+  connect(copy, &QPushButton::clicked, this, [table] { CopyTable(*table, false); });
+  *note = Note(noteName, parent);
+  layout->addWidget(*note);
+  return table;
+}
+
 QWidget* ResultsWindow::BuildChecksPart() {
-  // The tests of the residuals beside the condition diagnostics.
   auto* page = new QWidget;
-  auto* layout = new QHBoxLayout(page);
+  auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  struct Part {
-    QTableView** table;
-    QLabel** note;
-    const char* heading;
-    const char* button;
-    const char* tableName;
-    const char* noteName;
-    int stretch;
-  };
-  for (const Part& part : {Part{&testTable_, &testNote_, "残差の検定", "cmdCopyResidualTests", "tableResidualTests",
-                                "lblResidualTests", 1},
-                           Part{&conditionTable_, &conditionNote_, "条件指数と分散比率", "cmdCopyCondition",
-                                "tableCondition", "lblCondition", 1}}) {
-    auto* column = new QVBoxLayout;
-    auto* row = new QHBoxLayout;
-    row->addWidget(Heading(part.heading, page));
-    row->addStretch();
-    QPushButton* copy = Button(part.button, "表をコピー", page);
-    row->addWidget(copy);
-    column->addLayout(row);
-    QTableView* table = AddTable(part.tableName);
-    *part.table = table;
-    column->addWidget(table, 1);
-    connect(copy, &QPushButton::clicked, this, [table] { CopyTable(*table, false); });
-    *part.note = Note(part.noteName, page);
-    column->addWidget(*part.note);
-    layout->addLayout(column, part.stretch);
-  }
+  // Full width, so that the readings of the tests show whole.
+  testTable_ = AddCheckTable(layout, page, "残差の検定", "cmdCopyResidualTests", "tableResidualTests",
+                             "lblResidualTests", &testNote_);
+  conditionTable_ = AddCheckTable(layout, page, "条件指数と分散比率", "cmdCopyCondition", "tableCondition",
+                                  "lblCondition", &conditionNote_);
   return page;
 }
 
@@ -448,8 +442,8 @@ void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const 
   Attach(testTable_, MakeResidualTestTable(summary_, this));
   Attach(conditionTable_, MakeConditionTable(summary_, this));
   testNote_->setText(
-      Utf8("判定は有意水準 5% で読んだものです。Breusch-Pagan と White は残差の分散の一様性、"
-           "Shapiro-Wilk と Jarque-Bera は残差の正規性の検定です。"));
+      Utf8("判定は有意水準 5% で読んだものです（Breusch-Pagan と White は残差の分散の一様性、"
+           "Shapiro-Wilk と Jarque-Bera は残差の正規性の検定）。"));
   conditionNote_->setText(QString::fromStdString(summary_->conditionReading) +
                           Utf8("。各列を長さ 1 にした [1 X] の特異値から求めています。"));
   influenceNote_->setText(QString::fromStdString(summary_->influenceReading) +
@@ -562,8 +556,6 @@ void ResultsWindow::showEvent(QShowEvent* event) {
 }
 
 void ResultsWindow::ArrangeOverview() {
-  // The figures get their whole height unless the coefficients and the
-  // checks would then have less than two thirds of the room and need it.
   const int total = overviewSplitter_->height();
   const QWidget* bottom = overviewSplitter_->widget(1);
   const QAbstractItemModel* model = coefficientTable_->model();
@@ -577,12 +569,23 @@ void ResultsWindow::ArrangeOverview() {
   // is the one FitModelTable allows.
   const int wanted = overviewSplitter_->widget(0)->sizeHint().height() - modelTable_->sizeHint().height() +
                      modelTable_->maximumHeight();
-  // The checks below get what their tests need, at most a third.
-  const int checksNeed = std::min(overviewSplitter_->widget(2)->sizeHint().height(), total / 3);
-  const int top = std::min(wanted, std::max(total / 3, total - coefficientsNeed - checksNeed));
-  const int rest = std::max(0, total - top);
-  const int checks = std::min(checksNeed, rest / 2);
-  overviewSplitter_->setSizes({top, rest - checks, checks});
+  // The checks: every test's row and a few of the condition's.
+  const QWidget* checksPage = overviewSplitter_->widget(2);
+  auto rowsNeed = [](const QTableView* table, int count) {
+    return table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->defaultSectionSize() * count +
+           table->horizontalScrollBar()->sizeHint().height() + 2 * table->frameWidth();
+  };
+  const int testRows = testTable_->model() != nullptr ? testTable_->model()->rowCount() : 0;
+  const int conditionRows = conditionTable_->model() != nullptr ? conditionTable_->model()->rowCount() : 0;
+  const int checksNeed = checksPage->sizeHint().height() - testTable_->sizeHint().height() -
+                         conditionTable_->sizeHint().height() + rowsNeed(testTable_, testRows) +
+                         rowsNeed(conditionTable_, std::min(conditionRows, 3));
+  // The coefficients come first, then the checks, then the figures above,
+  // which keep at least a quarter; what is left goes to the coefficients.
+  const int coefficients = std::min(coefficientsNeed, total / 3);
+  const int checks = std::min(checksNeed, total * 2 / 5);
+  const int top = std::max(total / 4, std::min(wanted, total - coefficients - checks));
+  overviewSplitter_->setSizes({top, std::max(0, total - top - checks), checks});
 }
 
 void ResultsWindow::changeEvent(QEvent* event) {

@@ -21,6 +21,7 @@ class QLabel;
 class QSplitter;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 
 namespace mra {
 
@@ -59,6 +60,8 @@ class ResultsWindow final : public QWidget {
   QWidget* BuildSamplesTab();
   QWidget* BuildPlotsTab();
   QWidget* BuildChecksPart();
+  QTableView* AddCheckTable(QVBoxLayout* layout, QWidget* parent, const char* heading, const char* button,
+                            const char* tableName, const char* noteName, QLabel** note);
   // The coefficient table at the level chosen.
   void ShowCoefficients();
   QTableView* AddTable(const char* name);

@@ -37,6 +37,7 @@ using testing::TempDir;
 
 constexpr const char* kLeverageOne = "てこ比が1のため計算できません";
 constexpr const char* kNoDw = "残差がすべて0のため計算できません";
+constexpr const char* kNoBic = "数値の範囲を超えたため求められません";
 constexpr const char* kTooMany = "補助回帰の説明変数が多すぎるため求めていません";
 
 // A small summary whose figures are chosen to show each text form: a p-value
@@ -54,6 +55,8 @@ std::shared_ptr<RunSummary> SmallSummary(bool identifier) {
   s->fPValue = Figure::Of(1e-20);
   s->aic = Figure::Of(12.5);
   s->durbinWatson = Figure::Missing(kNoDw);
+  s->logLikelihood = Figure::Of(-5.25);
+  s->bic = Figure::Missing(kNoBic);
   s->hasIdentifier = identifier;
 
   CoefficientFigures sales{"売上",
@@ -197,7 +200,7 @@ TEST(ResultTables, CoefficientTableShowsEveryFigureInTheWindowsForms) {
 TEST(ResultTables, ModelFiguresTableGivesTheReasonBesideAnEmptyValue) {
   std::unique_ptr<ResultTableModel> model(MakeModelFiguresTable(SmallSummary(false), nullptr));
   EXPECT_EQ(Headers(*model), Q({"項目", "値", "備考"}));
-  ASSERT_EQ(model->rowCount(), 10);
+  ASSERT_EQ(model->rowCount(), 12);
   const std::vector<QStringList> expected = {
       Q({"サンプル数", "4", ""}),
       Q({"説明変数の数", "2", ""}),
@@ -208,9 +211,11 @@ TEST(ResultTables, ModelFiguresTableGivesTheReasonBesideAnEmptyValue) {
       Q({"F値", "2", ""}),
       Q({"F値のp値", "< 2.2e-16", ""}),
       Q({"AIC", "12.5", ""}),
+      Q({"対数尤度", "-5.25", ""}),
+      Q({"BIC", "", kNoBic}),
       Q({"ダービン・ワトソン比", "", kNoDw}),
   };
-  for (int r = 0; r < 10; ++r) EXPECT_EQ(Row(*model, r), expected[static_cast<std::size_t>(r)]) << "row " << r;
+  for (int r = 0; r < 12; ++r) EXPECT_EQ(Row(*model, r), expected[static_cast<std::size_t>(r)]) << "row " << r;
 }
 
 struct SampleColumnsCase {
