@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -122,7 +123,7 @@ QString RunImportCommand(QWidget* owner, const UiServices& services, const Impor
     save.fileName = QStringLiteral("貼り付け_mra.csv");
   } else {
     const QString proposed = QString::fromStdString(ProposedDataFilePath(request.path.toStdString()));
-    save.initialFolder = QFileInfo(proposed).absolutePath();
+    save.initialFolder = QDir::toNativeSeparators(QFileInfo(proposed).absolutePath());
     save.fileName = QFileInfo(proposed).fileName();
   }
   QString target = services.fileDialogs.GetSaveFileName(owner, save);
