@@ -2,8 +2,10 @@
 // the condition diagnostics, the level of the intervals, and the plot data
 // of the three check plots.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <numeric>
 
 #include <QComboBox>
@@ -176,7 +178,7 @@ TEST(CheckPlots, ScaleLocationAndHistogram) {
   EXPECT_LE(density.x.front(), -3);
   EXPECT_GE(density.x.back(), 3);
   const auto peak = std::max_element(density.y.begin(), density.y.end());
-  EXPECT_NEAR(*peak, 1 / std::sqrt(2 * M_PI), 1e-4);
+  EXPECT_NEAR(*peak, 1 / std::sqrt(2 * std::numbers::pi), 1e-4);
 }
 
 class ChecksWindowTest : public ::testing::Test {
