@@ -450,10 +450,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
 
-  RunResult result =
-      RunAnalysis(options.output.value_or(""), data, messages,
-                  options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No,
-                  options.excludeIncomplete ? IncompleteSamples::Exclude : IncompleteSamples::Refuse);
+  RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
+                                 options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No,
+                                 options.excludeIncomplete ? IncompleteSamples::Exclude : IncompleteSamples::Refuse);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary || options.predict) {
     if (!result.summary) return kExitFailed;  // the run has said why
