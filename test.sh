@@ -27,9 +27,13 @@ if [ "$windows" = 1 ] && [ -z "${MRA_QT_PREFIX:-}" ]; then
   windows_dir=${MRA_WINDOWS_BUILD_DIR:-build-windows}
   mkdir -p "$windows_dir"
   step "Qt for MinGW in the background (log: $windows_dir/qt-mingw.log)"
-  # Its own process group, so that a failed run stops all of it.
-  setsid nice -n 19 scripts/build-qt-mingw.sh >"$windows_dir/qt-mingw.log" 2>&1 </dev/null &
+  # Its own process group (job control on for this one job), so that a failed
+  # run stops all of it; the same session, since the scheduler weighs
+  # priorities only within a session (autogroups).
+  set -m
+  nice -n 19 scripts/build-qt-mingw.sh >"$windows_dir/qt-mingw.log" 2>&1 </dev/null &
   qt_build=$!
+  set +m
   trap '[ -n "$qt_build" ] && kill -- -"$qt_build" 2>/dev/null || true' EXIT
 fi
 
