@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,13 +120,37 @@ TEST_F(HostileNamesRun, EveryNameAndIdentifierReadsBackAsOneCell) {
   }
 }
 
+// A number as the report writes one: an optional blank or sign, digits with
+// an optional point (or a point and digits), an optional exponent.
+bool IsNumberCell(std::string_view cell) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < cell.size() && cell[i] >= '0' && cell[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < cell.size() && cell[i] == ' ') ++i;
+  if (i < cell.size() && (cell[i] == '-' || cell[i] == '+')) ++i;
+  std::size_t count = digits();
+  if (i < cell.size() && cell[i] == '.') {
+    ++i;
+    count += digits();
+  }
+  if (count == 0) return false;
+  if (i < cell.size() && (cell[i] == 'E' || cell[i] == 'e')) {
+    ++i;
+    if (i < cell.size() && (cell[i] == '-' || cell[i] == '+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == cell.size();
+}
+
 TEST_F(HostileNamesRun, NoCellOfTheReportStartsLikeAFormulaUnlessItIsANumber) {
   const CsvRecords csv = RunAndRead();
-  const std::regex number(R"( ?[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?)");
   for (const std::vector<std::string>& record : csv.records) {
     for (const std::string& cell : record) {
       if (cell.empty() || cell.find_first_of("=+-@") != 0) continue;
-      EXPECT_TRUE(std::regex_match(cell, number)) << cell;
+      EXPECT_TRUE(IsNumberCell(cell)) << cell;
     }
   }
 }
