@@ -49,7 +49,7 @@ class Folder {
   Entry Look(const std::string& name) const;
   FileError OpenForWriting(const std::string& name, bool followLink, OpenedEntry& opened) const;
   // Creates a new file (never an existing one, never through a link).
-  FileError CreateNew(const std::string& name, unsigned keepMode, bool keep, FileHandle& stream,
+  FileError CreateNew(const std::string& name, unsigned mode, bool keepMode, FileHandle& stream,
                       FileIdentity& identity) const;
   // Removes the entry when it is still the file expected (any file without
   // an expectation), never a folder.

@@ -145,7 +145,7 @@ FileError Folder::OpenForWriting(const std::string& name, bool followLink, Opene
   return {};
 }
 
-FileError Folder::CreateNew(const std::string& name, unsigned keepMode, bool keep, FileHandle& stream,
+FileError Folder::CreateNew(const std::string& name, unsigned mode, bool keepMode, FileHandle& stream,
                             FileIdentity& identity) const {
   const int fd =
       ::openat(Descriptor(handle_), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -158,7 +158,7 @@ FileError Folder::CreateNew(const std::string& name, unsigned keepMode, bool kee
     return e;
   }
   identity = IdentityOfStat(st);
-  if (keep) ::fchmod(fd, static_cast<mode_t>(keepMode));
+  if (keepMode) ::fchmod(fd, static_cast<mode_t>(mode));
   stream.reset(::fdopen(fd, "wb"));
   if (!stream) {
     FileError e = LastError();

@@ -294,7 +294,7 @@ FileError Folder::OpenForWriting(const std::string& name, bool followLink, Opene
   return StreamOf(h, opened.stream);
 }
 
-FileError Folder::CreateNew(const std::string& name, unsigned /*keepMode*/, bool /*keep*/, FileHandle& stream,
+FileError Folder::CreateNew(const std::string& name, unsigned /*mode*/, bool /*keepMode*/, FileHandle& stream,
                             FileIdentity& identity) const {
   const std::wstring wname = Widen(name);
   Handle h;

@@ -622,12 +622,12 @@ TEST(MethodNames, EverySearchAndCriterionTheDialogOffers) {
   using C = SelectionCriterion;
   using S = SelectionSearch;
   const std::vector<std::pair<std::pair<S, C>, const char*>> table = {
-      {{S::Stepwise, C::PartialF}, "stepwise"},   {{S::Forward, C::PartialF}, "forward"},
-      {{S::Backward, C::PartialF}, "backward"},   {{S::Stepwise, C::Aic}, "aic-both"},
-      {{S::Forward, C::Aic}, "aic-forward"},      {{S::Backward, C::Aic}, "aic-backward"},
-      {{S::Stepwise, C::Bic}, "bic-both"},        {{S::Forward, C::Bic}, "bic-forward"},
-      {{S::Backward, C::Bic}, "bic-backward"},    {{S::AllSubsets, C::Aic}, "all-aic"},
-      {{S::AllSubsets, C::Bic}, "all-bic"},       {{S::AllSubsets, C::AdjustedR2}, "all-adjr2"},
+      {{S::Stepwise, C::PartialF}, "stepwise"}, {{S::Forward, C::PartialF}, "forward"},
+      {{S::Backward, C::PartialF}, "backward"}, {{S::Stepwise, C::Aic}, "aic-both"},
+      {{S::Forward, C::Aic}, "aic-forward"},    {{S::Backward, C::Aic}, "aic-backward"},
+      {{S::Stepwise, C::Bic}, "bic-both"},      {{S::Forward, C::Bic}, "bic-forward"},
+      {{S::Backward, C::Bic}, "bic-backward"},  {{S::AllSubsets, C::Aic}, "all-aic"},
+      {{S::AllSubsets, C::Bic}, "all-bic"},     {{S::AllSubsets, C::AdjustedR2}, "all-adjr2"},
   };
   for (const auto& [choice, name] : table) {
     const std::optional<SelectionMethod> method = SelectionMethodFor(choice.first, choice.second);
