@@ -14,20 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "support/r_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_maker.h"
 
 namespace mra {
 namespace {
 
-const std::string kFixtureDir = std::string(MRA_SOURCE_DIR) + "/tests/fixtures/r/";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::kRFixtureDir;
+using testing::ReadText;
 
 // The table's cells as a workbook: numbers as numbers, texts as inline
 // strings, an empty cell left out as Excel leaves it.
@@ -78,7 +73,7 @@ class ImportedAirquality : public ::testing::TestWithParam<Source> {
 };
 
 TEST_P(ImportedAirquality, GivesTheSummaryOfTheRFixture) {
-  const std::string table = ReadText(kFixtureDir + "airquality_table.csv");
+  const std::string table = ReadText(kRFixtureDir + "airquality_table.csv");
   ASSERT_FALSE(table.empty());
   const std::string source =
       GetParam().workbook ? dir.Write("airquality.xlsx", WorkbookOf(table)) : dir.Write("airquality.csv", table);
@@ -92,7 +87,7 @@ TEST_P(ImportedAirquality, GivesTheSummaryOfTheRFixture) {
             kExitComplete)
       << err.str();
   const std::string imported = out.str();
-  ASSERT_EQ(Run({"--summary", "--exclude-incomplete", "-d", "#2", "-i", "#1", kFixtureDir + "airquality.csv"}),
+  ASSERT_EQ(Run({"--summary", "--exclude-incomplete", "-d", "#2", "-i", "#1", kRFixtureDir + "airquality.csv"}),
             kExitComplete)
       << err.str();
   EXPECT_EQ(imported, out.str());

@@ -15,22 +15,15 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "support/r_fixtures.h"
 
 namespace mra {
 namespace {
 
-const std::string kFixtureDir = std::string(MRA_SOURCE_DIR) + "/tests/fixtures/r/";
-
-std::vector<std::string> SplitTabs(std::string_view line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    cells.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return cells;
-    start = tab + 1;
-  }
-}
+using testing::kRFixtureDir;
+using testing::Number;
+using testing::ReadText;
+using testing::SplitTabs;
 
 std::vector<std::vector<std::string>> Lines(const std::string& text) {
   std::vector<std::vector<std::string>> lines;
@@ -38,20 +31,6 @@ std::vector<std::vector<std::string>> Lines(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(SplitTabs(line));
   return lines;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-double Number(const std::string& cell) {
-  double value = NAN;
-  const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-  EXPECT_TRUE(r.ec == std::errc() && r.ptr == cell.data() + cell.size()) << "not a number: " << cell;
-  return value;
 }
 
 struct Fixture {
@@ -64,7 +43,7 @@ struct Fixture {
 
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> list;
-  std::istringstream in(ReadText(kFixtureDir + "predict_fixtures.tsv"));
+  std::istringstream in(ReadText(kRFixtureDir + "predict_fixtures.tsv"));
   std::string line;
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
@@ -81,7 +60,7 @@ class PredictionAgainstR : public ::testing::TestWithParam<Fixture> {};
 // 1e-9 of their own size, empty where R's are.
 TEST_P(PredictionAgainstR, EveryCellAgrees) {
   const Fixture& f = GetParam();
-  std::vector<std::string> args = {"--predict", kFixtureDir + f.name + ".newdata.csv", "-d",
+  std::vector<std::string> args = {"--predict", kRFixtureDir + f.name + ".newdata.csv", "-d",
                                    std::string("#").append(std::to_string(f.dependent))};
   if (f.level != "0.95") {
     args.push_back("--level");
@@ -91,13 +70,13 @@ TEST_P(PredictionAgainstR, EveryCellAgrees) {
     args.push_back("-i");
     args.push_back(std::string("#").append(std::to_string(f.identifier)));
   }
-  args.push_back(kFixtureDir + f.name + ".csv");
+  args.push_back(kRFixtureDir + f.name + ".csv");
   std::ostringstream out, err;
   ASSERT_EQ(RunCli(args, out, err), kExitComplete) << err.str();
   EXPECT_EQ(err.str(), "");
 
   const auto ours = Lines(out.str());
-  const auto theirs = Lines(ReadText(kFixtureDir + f.name + ".predict.expected.tsv"));
+  const auto theirs = Lines(ReadText(kRFixtureDir + f.name + ".predict.expected.tsv"));
   ASSERT_EQ(ours.size(), theirs.size());
   ASSERT_FALSE(theirs.empty());
   EXPECT_EQ(ours[0], theirs[0]) << "header";

@@ -17,54 +17,17 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "support/r_fixtures.h"
 
 namespace mra {
 namespace {
 
-const std::string kFixtureDir = std::string(MRA_SOURCE_DIR) + "/tests/fixtures/r/";
-
-using Table = std::vector<std::vector<std::string>>;  // header row first
-
-std::vector<std::string> SplitTabs(std::string_view line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    cells.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return cells;
-    start = tab + 1;
-  }
-}
-
-std::vector<Table> Blocks(const std::string& text) {
-  std::vector<Table> blocks(1);
-  EXPECT_TRUE(!text.empty() && text.back() == '\n') << "the text does not end with LF";
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    EXPECT_EQ(line.find('\r'), std::string::npos);
-    if (line.empty()) {
-      blocks.emplace_back();
-    } else {
-      blocks.back().push_back(SplitTabs(line));
-    }
-  }
-  return blocks;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-double Number(const std::string& cell) {
-  double value = NAN;
-  const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-  EXPECT_TRUE(r.ec == std::errc() && r.ptr == cell.data() + cell.size()) << "not a number: " << cell;
-  return value;
-}
+using testing::Blocks;
+using testing::kRFixtureDir;
+using testing::Number;
+using testing::ReadText;
+using testing::SplitTabs;
+using testing::Table;
 
 struct Case {
   std::string dataSet;
@@ -74,7 +37,7 @@ struct Case {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  std::istringstream in(ReadText(kFixtureDir + "select_fixtures.tsv"));
+  std::istringstream in(ReadText(kRFixtureDir + "select_fixtures.tsv"));
   std::string line;
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
@@ -96,14 +59,14 @@ TEST_P(SelectionAgainstR, SamePathSameChoice) {
   const Case& c = GetParam();
   std::ostringstream out, err;
   ASSERT_EQ(RunCli({"--select", c.method, "-d", std::string("#").append(std::to_string(c.dependent)),
-                    kFixtureDir + "select_" + c.dataSet + ".csv"},
+                    kRFixtureDir + "select_" + c.dataSet + ".csv"},
                    out, err),
             kExitComplete)
       << err.str();
   EXPECT_EQ(err.str(), "");
   const std::vector<Table> ours = Blocks(out.str());
   const std::vector<Table> theirs =
-      Blocks(ReadText(kFixtureDir + "select_" + c.dataSet + "." + c.method + ".expected.tsv"));
+      Blocks(ReadText(kRFixtureDir + "select_" + c.dataSet + "." + c.method + ".expected.tsv"));
   ASSERT_EQ(ours.size(), 2u);
   ASSERT_EQ(theirs.size(), 2u);
   EXPECT_EQ(ours[1], theirs[1]) << "the chosen variables";

@@ -14,57 +14,18 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "support/r_fixtures.h"
 #include "support/recorders.h"
 
 namespace mra {
 namespace {
 
-const std::string kFixtureDir = std::string(MRA_SOURCE_DIR) + "/tests/fixtures/r/";
-
-using Table = std::vector<std::vector<std::string>>;  // header row first
-
-std::vector<std::string> SplitTabs(std::string_view line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    cells.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return cells;
-    start = tab + 1;
-  }
-}
-
-// The blocks of a summary text, separated by one empty line, every line
-// ending in LF.
-std::vector<Table> Blocks(const std::string& text) {
-  std::vector<Table> blocks(1);
-  EXPECT_TRUE(!text.empty() && text.back() == '\n') << "the text does not end with LF";
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    EXPECT_EQ(line.find('\r'), std::string::npos);
-    if (line.empty()) {
-      blocks.emplace_back();
-    } else {
-      blocks.back().push_back(SplitTabs(line));
-    }
-  }
-  return blocks;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-double Number(const std::string& cell) {
-  double value = NAN;
-  const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-  EXPECT_TRUE(r.ec == std::errc() && r.ptr == cell.data() + cell.size()) << "not a number: " << cell;
-  return value;
-}
+using testing::Blocks;
+using testing::kRFixtureDir;
+using testing::Number;
+using testing::ReadText;
+using testing::SplitTabs;
+using testing::Table;
 
 struct Fixture {
   std::string name;
@@ -77,7 +38,7 @@ struct Fixture {
 
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> list;
-  std::istringstream in(ReadText(kFixtureDir + "fixtures.tsv"));
+  std::istringstream in(ReadText(kRFixtureDir + "fixtures.tsv"));
   std::string line;
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
@@ -156,12 +117,12 @@ TEST_P(SummaryAgainstR, EveryFigureAgrees) {
     args.push_back(f.level);
   }
   if (f.excludeIncomplete) args.push_back("--exclude-incomplete");
-  args.push_back(kFixtureDir + f.name + ".csv");
+  args.push_back(kRFixtureDir + f.name + ".csv");
   std::ostringstream out, err;
   ASSERT_EQ(RunCli(args, out, err), kExitComplete) << err.str();
 
   const std::vector<Table> ours = Blocks(out.str());
-  const std::vector<Table> theirs = Blocks(ReadText(kFixtureDir + f.name + ".expected.tsv"));
+  const std::vector<Table> theirs = Blocks(ReadText(kRFixtureDir + f.name + ".expected.tsv"));
   ASSERT_EQ(ours.size(), 5u);
   ASSERT_EQ(theirs.size(), 5u);
   if (f.excludeIncomplete) {
