@@ -104,6 +104,9 @@ StatusPanels::StatusPanels(QWidget* parent)
   time_->setMinimumWidth(
       std::max(TwipsToPixelsX(*this, kClockPanelMinWidth), PanelWidthFor(*time_, QStringLiteral("00:00"))));
   clock_.setSingleShot(true);
+  // A coarse timer may wake up to 5 % late; the clock is meant to change
+  // with the second it is armed for.
+  clock_.setTimerType(Qt::PreciseTimer);
   connect(&clock_, &QTimer::timeout, this, &StatusPanels::Tick);
   Tick();
 }
