@@ -10,7 +10,8 @@
 #     libzip and pugixml from scripts/build-xlsx-libs-mingw.sh (likewise);
 #  3. GoogleTest cross-built from Debian's sources;
 #  4. a native build: mra-cli for the comparisons, mra-icons that draws the
-#     icon files of the cross build;
+#     icon files of the cross build (or those of MRA_NATIVE_BIN_DIR, which
+#     test.sh sets to its own build's);
 #  5. the cross build: mra.exe, mra-cli.exe and every test suite, run under
 #     Wine by CTest (the desktop program's tests on Qt's offscreen platform);
 #     mra-cli.exe checked to import no window library (user32, comdlg32, ...);
@@ -164,10 +165,19 @@ if [ "$(cat "$gtest_prefix/.version" 2>/dev/null)" != "$gtest_version" ]; then
   echo "$gtest_version" >"$gtest_prefix/.version"
 fi
 
-step "Native build: mra-cli and the icon generator"
-cmake -S "$root" -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMRA_BUILD_TESTS=OFF -DMRA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/linux" -j "$jobs" --target mra-cli mra-icons
+# A native build's programs that test.sh has just built and tested serve as
+# they are (MRA_NATIVE_BIN_DIR); otherwise a build of these two alone.
+native_bin=${MRA_NATIVE_BIN_DIR:-}
+if [ -n "$native_bin" ] && [ -x "$native_bin/mra-cli" ] && [ -x "$native_bin/mra-icons" ]; then
+  native_bin=$(cd "$native_bin" && pwd)
+  step "Native build: mra-cli and the icon generator of $native_bin"
+else
+  step "Native build: mra-cli and the icon generator"
+  cmake -S "$root" -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMRA_BUILD_TESTS=OFF -DMRA_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$out/linux" -j "$jobs" --target mra-cli mra-icons
+  native_bin=$out/linux/bin
+fi
 
 step "Cross build: mra.exe, mra-cli.exe and the tests"
 # A build folder made with another toolchain (or without Qt) cannot switch.
@@ -178,7 +188,7 @@ fi
 cmake -S "$root" -B "$out/mra" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-ja.sh" -DMRA_HOST_ICON_TOOL="$out/linux/bin/mra-icons" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-ja.sh" -DMRA_HOST_ICON_TOOL="$native_bin/mra-icons" \
   -DMRA_BUILD_BENCHMARKS=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DMRA_XLSX_PREFIX="$xlsx" >/dev/null
 cmake --build "$out/mra" -j "$jobs"
 # Qt's Japanese texts, where the program looks for them beside itself.
@@ -212,7 +222,7 @@ compare() {  # <name> <data file> <role options...>
   shift 2
   local lin=$out/reports/linux/$name.csv win=$out/reports/windows/$name.csv
   local linStatus=0 winStatus=0
-  "$out/linux/bin/mra-cli" "$@" -o "$lin" "$data" 2>"$out/reports/linux/$name.err" || linStatus=$?
+  "$native_bin/mra-cli" "$@" -o "$lin" "$data" 2>"$out/reports/linux/$name.err" || linStatus=$?
   "$out/wine-ja.sh" "$out/mra/bin/mra-cli.exe" "$@" -o "$(winpath "$win")" "$(winpath "$data")" \
     2>"$out/reports/windows/$name.err" || winStatus=$?
   if [ "$linStatus" -ne 0 ] || [ ! -s "$lin" ]; then
@@ -270,8 +280,8 @@ cli_text() {  # <name> <expected UTF-8 file> <exit status> <arguments...>
     echo "ok   $name: console, the characters themselves"
   fi
 }
-"$out/linux/bin/mra-cli" --help >"$out/reports/linux/help.txt"
-"$out/linux/bin/mra-cli" --dé 2>"$out/reports/linux/unknown_option.txt" || true
+"$native_bin/mra-cli" --help >"$out/reports/linux/help.txt"
+"$native_bin/mra-cli" --dé 2>"$out/reports/linux/unknown_option.txt" || true
 cli_text help "$out/reports/linux/help.txt" 0 --help
 cli_text unknown_option "$out/reports/linux/unknown_option.txt" 2 --dé
 
@@ -378,7 +388,7 @@ fi
 rm -rf "$programs_unix" "$documents/sample.csv"
 
 step "The desktop program on the windows platform, driven through its dialogs"
-tests/windows/desktop-run.sh "$out" "$portable" "$out/linux/bin/mra-cli" || failed=1
+tests/windows/desktop-run.sh "$out" "$portable" "$native_bin/mra-cli" || failed=1
 
 step "Done"
 ls -l "$out"/dist/*.zip "$out"/dist/*.exe

@@ -78,6 +78,6 @@ fi
 
 if [ "$windows" = 1 ]; then
   step "Windows build under Wine"
-  ./test-windows.sh
+  MRA_NATIVE_BIN_DIR=build/bin ./test-windows.sh
 fi
 step "Done"
