@@ -6,20 +6,22 @@
 #
 #  1. a Japanese locale for the Wine processes only (code page 932, locale
 #     0411) and a Wine prefix of our own, checked before anything runs in it;
-#  2. Qt for MinGW from scripts/build-qt-mingw.sh (built once per machine),
-#     libzip and pugixml from scripts/build-xlsx-libs-mingw.sh (likewise);
+#  2. libzip and pugixml from scripts/build-xlsx-libs-mingw.sh (built once
+#     per machine);
 #  3. GoogleTest cross-built from Debian's sources;
 #  4. a native build: mra-cli for the comparisons, mra-icons that draws the
 #     icon files of the cross build (or those of MRA_NATIVE_BIN_DIR, which
 #     test.sh sets to its own build's);
-#  5. the cross build: mra.exe, mra-cli.exe and every test suite, run under
+#  5. Qt for MinGW from scripts/build-qt-mingw.sh (built once per machine;
+#     after the steps above, which so run while test.sh's Qt build still does);
+#  6. the cross build: mra.exe, mra-cli.exe and every test suite, run under
 #     Wine by CTest (the desktop program's tests on Qt's offscreen platform);
 #     mra-cli.exe checked to import no window library (user32, comdlg32, ...);
-#  6. mra-cli.exe against the Linux build: byte-identical reports, messages
+#  7. mra-cli.exe against the Linux build: byte-identical reports, messages
 #     through WriteConsoleW to a console and in code page 932 when redirected;
-#  7. the portable folder, zip and installer (scripts/package-windows.sh);
+#  8. the portable folder, zip and installer (scripts/package-windows.sh);
 #     the installer installed and uninstalled silently under Wine;
-#  8. one run of the desktop program from the portable folder with the real
+#  9. one run of the desktop program from the portable folder with the real
 #     windows platform plugin on Xvfb with a window manager, driven with
 #     xdotool through Wine's file dialogs (tests/windows/desktop-run.sh).
 #
@@ -131,22 +133,6 @@ echo "Wine: ANSI/OEM code page $codepage, user locale $userLocale"
 jwine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath /usr/share/fonts/opentype/noto)" /f \
   </dev/null >/dev/null 2>&1
 
-step "Qt for MinGW"
-# MRA_QT_PREFIX: a Qt for MinGW of one's own instead.
-qt=${MRA_QT_PREFIX:-$(MRA_QT_JOBS=${MRA_QT_JOBS:-$jobs} scripts/build-qt-mingw.sh)}
-echo "$qt ($(cat "$qt/../modules.txt" 2>/dev/null || echo "modules not recorded"))"
-mingw_runtime=(
-  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)"
-  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libgcc_s_seh-1.dll)"
-  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)"
-)
-rm -rf "$dlls"
-mkdir -p "$dlls"
-ln -s "${mingw_runtime[@]}" "$dlls/"
-# Qt finds its plugins from where its DLLs are, so Wine must load them from
-# Qt's own folder.
-printf "export WINEPATH='%s;%s'\n" "$(winpath "$qt/bin")" "$(winpath "$dlls")" >>"$out/wine-env.sh"
-
 step "libzip and pugixml for MinGW"
 # The table import's libraries, built once per machine like Qt.
 xlsx=$(MRA_XLSX_JOBS=${MRA_XLSX_JOBS:-$jobs} scripts/build-xlsx-libs-mingw.sh)
@@ -178,6 +164,25 @@ else
   cmake --build "$out/linux" -j "$jobs" --target mra-cli mra-icons
   native_bin=$out/linux/bin
 fi
+
+# Last of the preparations: a Qt build that test.sh started in the background
+# may still be running, and the steps above took their share of the
+# processors meanwhile.
+step "Qt for MinGW"
+# MRA_QT_PREFIX: a Qt for MinGW of one's own instead.
+qt=${MRA_QT_PREFIX:-$(MRA_QT_JOBS=${MRA_QT_JOBS:-$jobs} scripts/build-qt-mingw.sh)}
+echo "$qt ($(cat "$qt/../modules.txt" 2>/dev/null || echo "modules not recorded"))"
+mingw_runtime=(
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)"
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libgcc_s_seh-1.dll)"
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)"
+)
+rm -rf "$dlls"
+mkdir -p "$dlls"
+ln -s "${mingw_runtime[@]}" "$dlls/"
+# Qt finds its plugins from where its DLLs are, so Wine must load them from
+# Qt's own folder.
+printf "export WINEPATH='%s;%s'\n" "$(winpath "$qt/bin")" "$(winpath "$dlls")" >>"$out/wine-env.sh"
 
 step "Cross build: mra.exe, mra-cli.exe and the tests"
 # A build folder made with another toolchain (or without Qt) cannot switch.
