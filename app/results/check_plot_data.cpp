@@ -6,42 +6,18 @@
 
 namespace mra {
 
-namespace {
-
-// The samples' figures `pickX`, `pickY` where both exist.
-template <typename PickX, typename PickY>
-PlotSeries Points(const RunSummary& summary, PickX pickX, PickY pickY) {
-  PlotSeries series;
-  for (std::size_t i = 0; i < summary.samples.size(); ++i) {
-    const Figure& fx = pickX(summary.samples[i]);
-    const Figure& fy = pickY(summary.samples[i]);
-    if (!fx.value || !fy.value) {
-      if (series.omitted++ == 0) series.omittedWhy = !fx.value ? fx.reason : fy.reason;
-      continue;
-    }
-    series.x.push_back(*fx.value);
-    series.y.push_back(*fy.value);
-    series.sample.push_back(static_cast<int>(i));
-  }
-  return series;
-}
-
-}  // namespace
-
 PlotSeries ScaleLocation(const RunSummary& summary) {
-  PlotSeries series = Points(
-      summary, [](const SampleFigures& s) -> const Figure& { return s.fitted; },
+  PlotSeries series = CollectPoints(
+      summary, ReferenceLine::None, [](const SampleFigures& s) -> const Figure& { return s.fitted; },
       [](const SampleFigures& s) -> const Figure& { return s.standardizedResidual; });
   for (double& y : series.y) y = std::sqrt(std::fabs(y));
-  series.reference = ReferenceLine::None;
   return series;
 }
 
 PlotSeries ResidualsAgainstLeverage(const RunSummary& summary) {
-  PlotSeries series = Points(
-      summary, [](const SampleFigures& s) -> const Figure& { return s.leverage; },
+  PlotSeries series = CollectPoints(
+      summary, ReferenceLine::Zero, [](const SampleFigures& s) -> const Figure& { return s.leverage; },
       [](const SampleFigures& s) -> const Figure& { return s.standardizedResidual; });
-  series.reference = ReferenceLine::Zero;
   series.xFromZero = true;
   if (series.x.empty()) return series;
   const double k = summary.explCount + 1;
@@ -65,8 +41,8 @@ PlotSeries ResidualsAgainstLeverage(const RunSummary& summary) {
 }
 
 PlotSeries StandardizedResidualHistogram(const RunSummary& summary) {
-  PlotSeries values = Points(
-      summary, [](const SampleFigures& s) -> const Figure& { return s.standardizedResidual; },
+  PlotSeries values = CollectPoints(
+      summary, ReferenceLine::None, [](const SampleFigures& s) -> const Figure& { return s.standardizedResidual; },
       [](const SampleFigures& s) -> const Figure& { return s.standardizedResidual; });
   PlotSeries series;
   series.reference = ReferenceLine::None;

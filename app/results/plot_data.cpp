@@ -7,45 +7,20 @@
 
 namespace mra {
 
-namespace {
-
-template <typename PickX, typename PickY>
-PlotSeries Collect(const RunSummary& summary, ReferenceLine reference, PickX pickX, PickY pickY) {
-  PlotSeries series;
-  series.reference = reference;
-  series.x.reserve(summary.samples.size());
-  series.y.reserve(summary.samples.size());
-  series.sample.reserve(summary.samples.size());
-  for (std::size_t i = 0; i < summary.samples.size(); ++i) {
-    const Figure& fx = pickX(summary.samples[i]);
-    const Figure& fy = pickY(summary.samples[i]);
-    if (!fx.value || !fy.value) {
-      if (series.omitted++ == 0) series.omittedWhy = !fx.value ? fx.reason : fy.reason;
-      continue;
-    }
-    series.x.push_back(*fx.value);
-    series.y.push_back(*fy.value);
-    series.sample.push_back(static_cast<int>(i));
-  }
-  return series;
-}
-
-}  // namespace
-
 PlotSeries ObservedAgainstFitted(const RunSummary& summary) {
-  return Collect(
+  return CollectPoints(
       summary, ReferenceLine::Diagonal, [](const SampleFigures& s) -> const Figure& { return s.fitted; },
       [](const SampleFigures& s) -> const Figure& { return s.observed; });
 }
 
 PlotSeries ResidualsAgainstFitted(const RunSummary& summary) {
-  return Collect(
+  return CollectPoints(
       summary, ReferenceLine::Zero, [](const SampleFigures& s) -> const Figure& { return s.fitted; },
       [](const SampleFigures& s) -> const Figure& { return s.residual; });
 }
 
 PlotSeries NormalQuantiles(const RunSummary& summary) {
-  PlotSeries values = Collect(
+  PlotSeries values = CollectPoints(
       summary, ReferenceLine::Diagonal, [](const SampleFigures& s) -> const Figure& { return s.standardizedResidual; },
       [](const SampleFigures& s) -> const Figure& { return s.standardizedResidual; });
   std::vector<std::size_t> order(values.y.size());

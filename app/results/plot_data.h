@@ -2,6 +2,7 @@
 // The points of the results window's plots, taken from the summary
 // (no Qt). A sample without the figure a plot needs is left out and counted.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,29 @@ struct PlotSeries {
   std::vector<PlotBar> bars;      // a histogram: the axes span the bars and the curves
   bool xFromZero = false;         // the x axis starts at 0 (leverages)
 };
+
+// The points (pickX(sample), pickY(sample)) of every sample that has both
+// figures; the others are counted, with the reason of the first.
+template <typename PickX, typename PickY>
+PlotSeries CollectPoints(const RunSummary& summary, ReferenceLine reference, PickX pickX, PickY pickY) {
+  PlotSeries series;
+  series.reference = reference;
+  series.x.reserve(summary.samples.size());
+  series.y.reserve(summary.samples.size());
+  series.sample.reserve(summary.samples.size());
+  for (std::size_t i = 0; i < summary.samples.size(); ++i) {
+    const Figure& fx = pickX(summary.samples[i]);
+    const Figure& fy = pickY(summary.samples[i]);
+    if (!fx.value || !fy.value) {
+      if (series.omitted++ == 0) series.omittedWhy = !fx.value ? fx.reason : fy.reason;
+      continue;
+    }
+    series.x.push_back(*fx.value);
+    series.y.push_back(*fy.value);
+    series.sample.push_back(static_cast<int>(i));
+  }
+  return series;
+}
 
 PlotSeries ObservedAgainstFitted(const RunSummary& summary);
 PlotSeries ResidualsAgainstFitted(const RunSummary& summary);
