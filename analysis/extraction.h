@@ -2,10 +2,10 @@
 // Building the workspace of one run from the DataSet and its roles.
 
 #include <cstddef>
-#include <exception>
 #include <vector>
 
 #include "analysis/incomplete_samples.h"
+#include "analysis/run_cancelled.h"
 #include "analysis/workspace.h"
 #include "engine/parallel.h"
 #include "input/data_set.h"
@@ -48,11 +48,5 @@ struct ExtractedSamples {
 // A value out of range and a line too long are refused whatever `incomplete` says.
 ExtractedSamples ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control,
                                   ThreadTeam* team = nullptr, IncompleteSamples incomplete = IncompleteSamples::Refuse);
-
-// A run stopped through its WorkControl.
-class RunCancelled : public std::exception {
- public:
-  const char* what() const noexcept override { return "cancelled"; }
-};
 
 }  // namespace mra

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/figure.h"
 #include "analysis/prediction_basis.h"
-#include "analysis/summary.h"
 
 namespace mra {
 

@@ -15,7 +15,7 @@
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/policies/policy.hpp>
 
-#include "analysis/extraction.h"
+#include "analysis/run_cancelled.h"
 
 namespace mra {
 

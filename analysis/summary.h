@@ -10,21 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/figure.h"
 #include "analysis/incomplete_samples.h"
 #include "analysis/prediction_basis.h"
 #include "analysis/workspace.h"
 
 namespace mra {
-
-// One figure. Never NaN or infinity: when the figure cannot be had, `value`
-// is empty and `reason` says why in a short Japanese text for the window.
-struct Figure {
-  std::optional<double> value;
-  std::string_view reason;  // static text; empty when `value` is present
-
-  static Figure Of(double v) { return Figure{v, {}}; }
-  static Figure Missing(std::string_view why) { return Figure{std::nullopt, why}; }
-};
 
 // One row of the coefficient table: an explanatory variable in model order,
 // or the intercept (the last row, `isIntercept`, named "定数"), whose

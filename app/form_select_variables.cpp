@@ -15,13 +15,12 @@
 #include "analysis/run_checks.h"
 #include "app/common/app_icon.h"
 #include "app/common/progress_run.h"
+#include "app/common/qt_text.h"
 #include "input/loader.h"
 
 namespace mra {
 
 namespace {
-
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 // The items of the two combo boxes, in the order SelectionSearch and
 // SelectionCriterion list them.

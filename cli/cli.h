@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace mra {
+#include "cli/exit_codes.h"
 
-inline constexpr int kExitComplete = 0;  // a complete run (and report, when one was asked for)
-inline constexpr int kExitFailed = 1;    // not loaded, or the report is incomplete or missing
-inline constexpr int kExitUsage = 2;     // the command line cannot be followed
+namespace mra {
 
 // `args` are the arguments after the program's name, in UTF-8. Help and the
 // version go to `out`, the summary (data for other programs, which Windows

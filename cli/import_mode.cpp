@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cli/cli.h"
+#include "cli/exit_codes.h"
 #include "import/data_file_writer.h"
 #include "import/import_plan.h"
 #include "import/table_reader.h"

@@ -6,7 +6,7 @@
 #include "analysis/run.h"
 #include "analysis/selection_run.h"
 #include "analysis/summary.h"
-#include "cli/cli.h"
+#include "cli/exit_codes.h"
 #include "cli/selection_text.h"
 #include "cli/summary_text.h"
 #include "input/loader.h"

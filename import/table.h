@@ -14,12 +14,25 @@
 #include <string_view>
 #include <vector>
 
+#include "input/data_limits.h"
+
 namespace mra {
 
 // The largest table a data file can take: one row per sample, one column per
 // variable.
-inline constexpr std::size_t kMaxTableRows = 32767;
-inline constexpr std::size_t kMaxTableColumns = 32766;
+inline constexpr std::size_t kMaxTableRows = kMaxDataRows;
+inline constexpr std::size_t kMaxTableColumns = kMaxDataVariables;
+
+// Whether `rows` rows, the first `headerRows` of them names, fit a data file.
+// A reader checks while it reads, with one header row taken for granted: past
+// that no choice of header makes the table fit.
+constexpr bool RowsFitDataFile(std::size_t rows, std::size_t headerRows) { return rows <= kMaxTableRows + headerRows; }
+
+inline constexpr const char* kTooManyRowsText =
+    "行が多すぎます。取り込めるのは 32,767 行 (見出しの行を除く) までです。";
+inline constexpr const char* kTooManyColumnsText = "列が多すぎます。取り込めるのは 32,766 列までです。";
+// A reader stopped through its WorkControl.
+inline constexpr const char* kTableReadCancelledText = "表の読み込みを中止しました。";
 
 class CellGrid {
  public:

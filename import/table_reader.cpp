@@ -23,9 +23,8 @@ std::string LowerExtension(const std::string& name) {
 // Takes the header off: its cells are the names; without one, X1, X2, ...
 TableReadResult Finish(CellGrid cells, TableFormat format, const TableReadOptions& options) {
   TableReadResult result;
-  const std::size_t dataRows = cells.RowCount() - (options.hasHeader && cells.RowCount() > 0 ? 1 : 0);
-  if (dataRows > kMaxTableRows) {
-    result.error = "行が多すぎます。取り込めるのは 32,767 行 (見出しの行を除く) までです。";
+  if (!RowsFitDataFile(cells.RowCount(), options.hasHeader ? 1 : 0)) {
+    result.error = kTooManyRowsText;
     return result;
   }
   NamedTable table;

@@ -47,8 +47,6 @@ struct TableReadResult {
   std::string error;                // why it failed, in Japanese
 };
 
-inline constexpr const char* kTableReadCancelledText = "表の読み込みを中止しました。";
-
 // The kind of source a file name gives: .xlsx is a workbook, anything else a
 // text table.
 TableKind TableKindOfPath(const std::string& path);

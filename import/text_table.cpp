@@ -4,7 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "import/table_reader.h"
 #include "input/text_lines.h"
 #include "platform/codepage.h"
 #include "platform/utf8.h"
@@ -220,15 +219,14 @@ bool SplitTableText(std::string_view text, TableSeparator separator, CellGrid& c
       cells.AddCell(column, cell);
     });
     if (tooWide) {
-      error = "列が多すぎます。取り込めるのは 32,766 列までです。";
+      error = kTooManyColumnsText;
       return false;
     }
     const std::size_t before = cells.RowCount();
     cells.DropLastRowIfBlank();
     if (cells.RowCount() < before) ++format.blankRowsSkipped;
-    // One row more than a data file holds: the header.
-    if (cells.RowCount() > kMaxTableRows + 1) {
-      error = "行が多すぎます。取り込めるのは 32,767 行 (見出しの行を除く) までです。";
+    if (!RowsFitDataFile(cells.RowCount(), 1)) {
+      error = kTooManyRowsText;
       return false;
     }
   }

@@ -10,7 +10,6 @@
 #include <pugixml.hpp>
 #include <unordered_map>
 
-#include "import/table_reader.h"
 #include "platform/utf8.h"
 
 namespace mra {
@@ -469,7 +468,7 @@ bool ReadXlsxTable(std::string_view bytes, const std::string& sheet, CellGrid& c
       // Columns must grow within a row; a writer that repeats one gets the next.
       if (column < next) column = next;
       if (column >= kMaxTableColumns) {
-        error = "列が多すぎます。取り込めるのは 32,766 列までです。";
+        error = kTooManyColumnsText;
         return false;
       }
       const std::string value = ValidUtf8(CellText(c, shared, dateStyles, book.date1904));
@@ -477,8 +476,8 @@ bool ReadXlsxTable(std::string_view bytes, const std::string& sheet, CellGrid& c
       next = column + 1;
     }
     cells.DropLastRowIfBlank();
-    if (cells.RowCount() > kMaxTableRows + 1) {
-      error = "行が多すぎます。取り込めるのは 32,767 行 (見出しの行を除く) までです。";
+    if (!RowsFitDataFile(cells.RowCount(), 1)) {
+      error = kTooManyRowsText;
       return false;
     }
   }

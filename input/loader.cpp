@@ -10,6 +10,7 @@
 
 #include "input/count_reading.h"
 #include "input/csv_split.h"
+#include "input/data_limits.h"
 #include "input/path_split.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -23,9 +24,6 @@ class LoadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-constexpr std::int16_t kMaxRows = 32767;
-constexpr std::int16_t kMaxVariables = 32766;
 
 std::string LineNo(long long n) { return std::to_string(n) + " 行目"; }
 
@@ -184,7 +182,8 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
       const FieldViews& f = lines.Next(std::to_string(k) + " 番目の変数名の行");
       if (!f.empty()) data.m_varNames[static_cast<std::size_t>(k)] = f[0];
     }
-    if (a > kMaxVariables) throw LoadError("項目数が多すぎます。変数は 32,766 個までです。");
+    if (static_cast<std::size_t>(a) > kMaxDataVariables)
+      throw LoadError("項目数が多すぎます。変数は 32,766 個までです。");
 
     const FieldViews& countLine = lines.Next("データ数の行");
     const std::int16_t declared = ReadCountAt(countLine, 1, lines.LineNumber(), "データ数");
@@ -199,7 +198,8 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
     std::int16_t rows = 0;
     std::string rowText;
     while (!lines.AtEnd()) {
-      if (rows == kMaxRows) throw LoadError("データ行が多すぎます。データは 32,767 行までです。");
+      if (static_cast<std::size_t>(rows) == kMaxDataRows)
+        throw LoadError("データ行が多すぎます。データは 32,767 行までです。");
       if (rows % kRowsPerCheck == 0) {
         CheckCancel(control);
         control.SetProgress(kReadShare + (1.0 - kReadShare) * rows / std::max<double>(declared, 1.0));

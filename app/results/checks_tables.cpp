@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "app/common/qt_text.h"
+
 namespace mra {
 
 namespace {
 
 using Summary = std::shared_ptr<const RunSummary>;
-
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 

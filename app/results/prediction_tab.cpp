@@ -24,6 +24,7 @@
 #include "analysis/confidence_level.h"
 #include "analysis/new_samples.h"
 #include "analysis/prediction_csv.h"
+#include "app/common/qt_text.h"
 #include "app/results/result_table_model.h"
 #include "app/results/results_tables.h"
 #include "input/loader.h"
@@ -32,9 +33,6 @@
 namespace mra {
 
 namespace {
-
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* Button(const char* name, const char* text, QWidget* parent) {
   auto* button = new QPushButton(Utf8(text), parent);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/confidence_level.h"
+#include "app/common/qt_text.h"
 #include "app/results/checks_tables.h"
 #include "app/results/result_table_model.h"
 
@@ -12,8 +13,6 @@ namespace mra {
 namespace {
 
 using Summary = std::shared_ptr<const RunSummary>;
-
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 // One column of a per-row record: `pick` chooses the record's figure.
 template <typename Row, typename Pick>

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/confidence_level.h"
+#include "app/common/qt_text.h"
 #include "app/results/check_plot_data.h"
 #include "app/results/checks_tables.h"
 #include "app/results/plot_data.h"
@@ -43,8 +44,6 @@
 namespace mra {
 
 namespace {
-
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QLabel* Heading(const char* text, QWidget* parent) {
   auto* label = new QLabel(Utf8(text), parent);

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/common/qt_text.h"
 #include "app/results/result_table_model.h"
 #include "app/results/result_text.h"
 #include "app/results/results_tables.h"
@@ -21,8 +22,6 @@ namespace mra {
 namespace {
 
 using Selection = std::shared_ptr<const SelectionRun>;
-
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QLabel* Heading(const char* text, QWidget* parent) {
   auto* label = new QLabel(Utf8(text), parent);

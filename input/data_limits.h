@@ -1,0 +1,14 @@
+#pragma once
+// The largest data file: its two counts are 16-bit signed numbers, so it
+// holds at most 32,767 samples of 32,766 variables (the line is the third
+// limit, kMaxLineLength in csv_split.h). The loader refuses more, and the
+// table import refuses a table that would need more.
+
+#include <cstddef>
+
+namespace mra {
+
+inline constexpr std::size_t kMaxDataRows = 32767;
+inline constexpr std::size_t kMaxDataVariables = 32766;
+
+}  // namespace mra
