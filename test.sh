@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
 # build (then checks formatting and tidiness with scripts/lint.sh, runs the
-# desktop program on a real screen with tests/desktop/screen-run.sh, installs
-# it into a temporary prefix, checks the desktop entry and builds the Debian
-# package) and once in the clang build under AddressSanitizer and
+# desktop program on a real screen with tests/desktop/screen-run.sh, as
+# ctest --preset screen, installs it into a temporary prefix, checks the
+# desktop entry and builds the Debian package) and once in the clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, which also holds the fuzz targets; runs each of
 # those for a short time (MRA_FUZZ_SECONDS, default 20; 0 skips them); and
 # the Windows build under Wine when CI is set or MRA_TEST_WINDOWS=1. For the
@@ -46,8 +46,9 @@ ctest --preset dev -j "$jobs"
 step "Lint"
 scripts/lint.sh
 step "The desktop program on a real screen"
-# The desktop program on a real screen (Xvfb, openbox, xdotool).
-tests/desktop/screen-run.sh build
+# The real-screen suite (Xvfb, openbox, xdotool): the one test of CTest's
+# configuration "screen", which the dev run above leaves out.
+ctest --preset screen
 
 step "Installation and Debian package"
 # The installation: into a temporary prefix, with the desktop entry checked;
