@@ -19,6 +19,7 @@
 #include "app/common/app_icon.h"
 #include "app/common/collected_messages.h"
 #include "app/common/placement.h"
+#include "app/common/remembered_folders.h"
 #include "app/common/start_folder.h"
 #include "app/common/twips.h"
 #include "app/common/ui_services.h"
@@ -287,6 +288,7 @@ void FormExecuteMRA1::OnOK() {
   // A report named without an extension still opens in the program that
   // reads comma-separated files.
   request.defaultSuffix = QStringLiteral("csv");
+  request.kind = FileKind::kReport;
   const QString chosen = fileDialogs_.GetSaveFileName(this, request);
   if (chosen.isEmpty()) {
     Warn("ファイルの選択が中断されました。");

@@ -31,15 +31,16 @@ AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const Ui
   // the path to the desktop would only add a second, confusing error.
   if (!result.ran || dialog.m_outcome == RunOutcome::None) return result;
   result.summary = std::move(dialog.m_summary);
+  result.report = dialog.m_fname;
   // Without any launcher nothing would happen on screen: say where the report is.
   if (!services.opener.OpenDocument(dialog.m_fname)) ShowReportNotOpened(services.messages, dialog.m_fname);
   return result;
 }
 
 void ShowReportNotOpened(MessageSink& messages, const std::string& report) {
-  messages.ShowMessage(
-      "レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" + report + "」にあります。",
-      kWarningTitle, MessageIcon::Information);
+  messages.ShowMessage("レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" + report +
+                           "」にあります。\nメイン ウィンドウの「フォルダーを開く」でそのフォルダーを開けます。",
+                       "レポート", MessageIcon::Information);
 }
 
 }  // namespace mra

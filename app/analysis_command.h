@@ -16,6 +16,7 @@ namespace mra {
 struct AnalysisCommandResult {
   bool ran = false;                   // the dialog started a run with a report path
   std::optional<RunSummary> summary;  // the figures of a run that completed
+  std::string report;                 // the report written (complete or incomplete); empty: none
 };
 
 // Refuses at once, before the dialog, when the last load did not read its
@@ -33,7 +34,8 @@ AnalysisCommandResult RunAnalysisCommand(QWidget* owner, DataSet& data, const Ui
 // The refusal of a run after a load that failed or was stopped.
 std::string DataFileNotReadText(const std::string& file);
 
-// Tells where the report is, when no program opened it.
+// Tells where the report is, when no program opened it, and where the
+// main window's 「フォルダーを開く」 is.
 void ShowReportNotOpened(MessageSink& messages, const std::string& report);
 
 }  // namespace mra

@@ -6,6 +6,8 @@
 
 #include "app/analysis_command.h"
 #include "app/common/app_icon.h"
+#include "app/common/desktop_settings.h"
+#include "app/common/remembered_folders.h"
 #include "app/form_main.h"
 #include "app/japanese.h"
 #include "app/qt_ui_services.h"
@@ -26,10 +28,12 @@ int RunDesktopProgram(int argc, char** argv) {
 
   DataSet data;
   QtMessageSink messages;
-  QtFileDialogs fileDialogs;
+  QtFileDialogs systemDialogs;
+  DesktopSettings settings(DesktopSettings::UserFile());
+  RememberingFileDialogs fileDialogs(systemDialogs, settings);
   const auto opener =
       MakeSystemDocumentOpener([&messages](const std::string& report) { ShowReportNotOpened(messages, report); });
-  const UiServices services{messages, fileDialogs, *opener};
+  const UiServices services{messages, fileDialogs, *opener, &settings};
 
   FormMain window(data, services);
   window.show();

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -21,6 +23,9 @@
 #include "app/analysis_command.h"
 #include "app/common/app_icon.h"
 #include "app/common/collected_messages.h"
+#include "app/common/desktop_settings.h"
+#include "app/common/remembered_folders.h"
+#include "app/common/start_folder.h"
 #include "app/common/twips.h"
 #include "app/data_table_model.h"
 #include "app/data_table_view.h"
@@ -146,6 +151,7 @@ FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent
   connect(status_, &StatusPanels::cancelClicked, this, [this] {
     if (load_) load_->control.Cancel();
   });
+  connect(status_, &StatusPanels::folderClicked, this, &FormMain::OpenReportFolder);
   // Esc stops a load as the status bar's キャンセル does (that button takes
   // no focus, so the keyboard has no other way to it).
   auto* stopLoad = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -192,13 +198,24 @@ QSize FormMain::MinimumClientSize() const {
 void FormMain::BuildMenus() {
   QMenu* menuFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   menuFile->setObjectName(QStringLiteral("menuFile"));
-  menuFileOpen_ = menuFile->addAction(QStringLiteral("開く(&O)"), this, &FormMain::OnOpenCommand);
+  // 「…」: the command asks for the file first.
+  menuFileOpen_ = menuFile->addAction(QStringLiteral("開く(&O)…"), this, &FormMain::OnOpenCommand);
   menuFileOpen_->setObjectName(QStringLiteral("menuFileOpen"));
+  menuFileOpen_->setShortcut(QKeySequence::Open);
   menuFileImport_ = menuFile->addAction(QStringLiteral("表を取り込む(&I)…"), this, &FormMain::OnImportCommand);
   menuFileImport_->setObjectName(QStringLiteral("menuFileImport"));
   menuFilePaste_ = menuFile->addAction(QStringLiteral("貼り付けて取り込む(&V)"), this, &FormMain::OnPasteImportCommand);
   menuFilePaste_->setObjectName(QStringLiteral("menuFilePaste"));
   menuFilePaste_->setShortcut(QKeySequence::Paste);
+  menuFile->addSeparator()->setObjectName(QStringLiteral("menuFileLine2"));
+  menuFileRecent_ = menuFile->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+  menuFileRecent_->setObjectName(QStringLiteral("menuFileRecent"));
+  menuFileRecent_->menuAction()->setObjectName(QStringLiteral("menuFileRecent"));
+  menuFileReportFolder_ =
+      menuFile->addAction(QStringLiteral("レポートのフォルダーを開く(&D)"), this, &FormMain::OpenReportFolder);
+  menuFileReportFolder_->setObjectName(QStringLiteral("menuFileReportFolder"));
+  menuFileReportFolder_->setEnabled(false);
+  RebuildRecentMenu();
   QAction* menuFileLine1 = menuFile->addSeparator();
   menuFileLine1->setObjectName(QStringLiteral("menuFileLine1"));
   QAction* menuFileExit = menuFile->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
@@ -258,6 +275,7 @@ void FormMain::OpenDataFile(const QString& path) { StartLoad(path, false); }
 void FormMain::StartLoad(const QString& path, bool dropped) {
   if (load_) return;
   status_->SetText(path);
+  status_->ShowFolderButton(false);
   load_ = std::make_unique<LoadJob>();
   LoadJob& job = *load_;
   job.path = path;
@@ -292,6 +310,10 @@ void FormMain::FinishLoad() {
   data_ = std::move(job->data);
   unreadFile_ = job->loaded ? QString() : job->path;
   SetLoading(false);
+  if (job->loaded && services_.settings != nullptr) {
+    services_.settings->AddRecentFile(QFileInfo(job->path).absoluteFilePath());
+    RebuildRecentMenu();
+  }
   table_->scrollToTop();
   // A dropped table that is not a data file (its head line refused, so
   // nothing changed) may be imported instead; declined, the loader's
@@ -314,6 +336,7 @@ void FormMain::SetLoading(bool loading) {
   menuFileOpen_->setEnabled(!loading);
   menuFileImport_->setEnabled(!loading);
   menuFilePaste_->setEnabled(!loading);
+  menuFileRecent_->setEnabled(!loading);
   menuTool_->setEnabled(!loading);
   menuToolMRA1_->setEnabled(!loading);
   menuToolSelect_->setEnabled(!loading);
@@ -331,7 +354,10 @@ void FormMain::OnOpenCommand() {
   FileDialogRequest request;
   request.title = QStringLiteral("数量化Ⅱ類での処理用ファイルの指定");
   request.filter = QStringLiteral("数量化Ⅱ類での処理用ファイル (*.csv;*.txt)|*.csv;*.txt");
-  request.initialFolder = QString::fromStdString(platform::ProgramDirectory());
+  // The documents folder until a data file has been opened or saved: the
+  // dialog then starts where that was.
+  request.initialFolder = WritableStartFolder(QString());
+  request.kind = FileKind::kData;
   const QString path = services_.fileDialogs.GetOpenFileName(this, request);
   if (path.isEmpty()) return;
   OpenDataFile(path);
@@ -346,8 +372,7 @@ void FormMain::OpenDroppedFiles(const QStringList& paths) {
 
 void FormMain::OnImportCommand() {
   if (load_) return;
-  const QString path = services_.fileDialogs.GetOpenFileName(
-      this, TableOpenRequest(QString::fromStdString(platform::ProgramDirectory())));
+  const QString path = services_.fileDialogs.GetOpenFileName(this, TableOpenRequest(WritableStartFolder(QString())));
   if (path.isEmpty()) return;
   ImportTable(path, {});
 }
@@ -368,8 +393,7 @@ void FormMain::ImportTable(const QString& path, const QString& pasted) {
   ImportRequest request;
   request.path = path;
   request.pasted = pasted;
-  request.saveFolder = data_.m_dataDir.empty() ? QString::fromStdString(platform::ProgramDirectory())
-                                               : QString::fromStdString(data_.m_dataDir);
+  request.saveFolder = WritableStartFolder(QString::fromStdString(data_.m_dataDir));
   const QString written = RunImportCommand(this, services_, request);
   // The data file is then loaded as if it had been opened.
   if (!written.isEmpty()) OpenDataFile(written);
@@ -385,6 +409,12 @@ void FormMain::OnAnalysisCommand() {
 
 void FormMain::TakeRun(AnalysisCommandResult& result) {
   if (!result.ran) return;
+  if (!result.report.empty()) {
+    report_ = QDir::toNativeSeparators(QString::fromStdString(result.report));
+    status_->SetText(QStringLiteral("レポート: ") + report_);
+    status_->ShowFolderButton(true);
+    menuFileReportFolder_->setEnabled(true);
+  }
   if (!result.summary) {
     // An incomplete run, or one without a report: the results shown before
     // belong to another run.
@@ -442,6 +472,42 @@ void FormMain::ShowResults() {
   resultsWindow_->show();
   resultsWindow_->raise();
   resultsWindow_->activateWindow();
+}
+
+void FormMain::RebuildRecentMenu() {
+  menuFileRecent_->clear();
+  const QStringList files = services_.settings != nullptr ? services_.settings->RecentFiles() : QStringList();
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    // &1 to &8: each entry has its key.
+    QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]);
+    QAction* entry = menuFileRecent_->addAction(label);
+    entry->setObjectName(QStringLiteral("menuFileRecent%1").arg(i + 1));
+    connect(entry, &QAction::triggered, this, [this, path = files[i]] { OpenRecentFile(path); });
+  }
+  if (files.isEmpty()) menuFileRecent_->addAction(QStringLiteral("（なし）"))->setEnabled(false);
+}
+
+void FormMain::OpenRecentFile(const QString& path) {
+  if (load_) return;
+  if (!platform::IsOrdinaryFile(path.toStdString())) {
+    if (services_.settings != nullptr) services_.settings->RemoveRecentFile(path);
+    RebuildRecentMenu();
+    services_.messages.ShowMessage(
+        "「" + path.toStdString() + "」が見つかりません。最近使ったファイルの一覧から外しました。",
+        "最近使ったファイル", MessageIcon::Exclamation);
+    return;
+  }
+  OpenDataFile(path);
+}
+
+void FormMain::OpenReportFolder() {
+  if (report_.isEmpty()) return;
+  const QString folder = QDir::toNativeSeparators(QFileInfo(report_).absolutePath());
+  if (!services_.opener.OpenFolder(folder.toStdString())) {
+    services_.messages.ShowMessage(
+        "フォルダーを開くプログラムが見つかりませんでした。レポートは「" + report_.toStdString() + "」にあります。",
+        kWarningTitle, MessageIcon::Information);
+  }
 }
 
 void FormMain::OnVersionCommand() {

@@ -18,6 +18,7 @@
 #include "input/work_control.h"
 
 class QAction;
+class QMenu;
 
 namespace mra {
 
@@ -91,6 +92,12 @@ class FormMain final : public QMainWindow {
   void TakeRun(AnalysisCommandResult& result);
   void ShowResults();
   void OnVersionCommand();
+  // 最近使ったファイル: the kept list as menu entries; choosing one that is
+  // gone removes it and says so.
+  void RebuildRecentMenu();
+  void OpenRecentFile(const QString& path);
+  // The folder of the last report, in the desktop's file manager.
+  void OpenReportFolder();
 
   DataSet& data_;
   UiServices services_;
@@ -101,6 +108,9 @@ class FormMain final : public QMainWindow {
   QAction* menuFileOpen_ = nullptr;
   QAction* menuFileImport_ = nullptr;
   QAction* menuFilePaste_ = nullptr;
+  QMenu* menuFileRecent_ = nullptr;
+  QAction* menuFileReportFolder_ = nullptr;
+  QString report_;  // the report of the last run that wrote one
   std::function<bool(QWidget*, const QString&)> askImport_;
   QAction* menuTool_ = nullptr;
   QAction* menuToolMRA1_ = nullptr;

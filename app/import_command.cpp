@@ -11,6 +11,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include "app/common/remembered_folders.h"
 #include "app/import_dialog.h"
 #include "import/data_file_writer.h"
 #include "import/import_plan.h"
@@ -82,6 +83,7 @@ FileDialogRequest TableOpenRequest(const QString& initialFolder) {
   request.title = QStringLiteral("取り込む表の指定");
   request.filter = QStringLiteral("表 (*.xlsx;*.csv;*.tsv;*.txt)|*.xlsx;*.csv;*.tsv;*.txt");
   request.initialFolder = initialFolder;
+  request.kind = FileKind::kTable;
   return request;
 }
 
@@ -118,6 +120,8 @@ QString RunImportCommand(QWidget* owner, const UiServices& services, const Impor
   save.title = QStringLiteral("データファイルの保存");
   save.filter = QStringLiteral("データファイル (*.csv)|*.csv");
   save.defaultSuffix = QStringLiteral("csv");
+  // A data file: 開く later starts where it was saved.
+  save.kind = FileKind::kData;
   if (request.path.isEmpty()) {
     save.initialFolder = request.saveFolder;
     save.fileName = QStringLiteral("貼り付け_mra.csv");

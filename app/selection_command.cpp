@@ -5,6 +5,7 @@
 #include "analysis/run.h"
 #include "analysis/run_checks.h"
 #include "app/common/progress_run.h"
+#include "app/common/remembered_folders.h"
 #include "app/common/start_folder.h"
 #include "app/form_select_variables.h"
 #include "input/loader.h"
@@ -39,6 +40,7 @@ AnalysisCommandResult AnalyseChosenVariables(QWidget* owner, const DataSet& data
       QString::fromStdString(data.m_dataDir.empty() ? platform::ProgramDirectory() : data.m_dataDir));
   request.filter = QStringLiteral("レポートファイル (*.csv;*.txt)|*.csv;*.txt");
   request.defaultSuffix = QStringLiteral("csv");
+  request.kind = FileKind::kReport;
   const QString path = services.fileDialogs.GetSaveFileName(owner, request);
   if (path.isEmpty()) {
     warn("ファイルの選択が中断されました。");
@@ -58,6 +60,7 @@ AnalysisCommandResult AnalyseChosenVariables(QWidget* owner, const DataSet& data
   result.ran = true;
   if (run.outcome == RunOutcome::None) return result;
   result.summary = std::move(run.summary);
+  result.report = report;
   if (!services.opener.OpenDocument(report)) ShowReportNotOpened(services.messages, report);
   return result;
 }

@@ -73,6 +73,7 @@ StatusPanels::StatusPanels(QWidget* parent)
       time_(MakePanel<QLabel>(this, "Panel3")),
       progress_(new QProgressBar(this)),
       cancel_(new QPushButton(QStringLiteral("キャンセル"), this)),
+      folder_(new QPushButton(QStringLiteral("フォルダーを開く"), this)),
       clock_(this) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(1, 2, 1, 1);
@@ -93,6 +94,12 @@ StatusPanels::StatusPanels(QWidget* parent)
   layout->addWidget(progress_, 0);
   layout->addWidget(cancel_, 0);
   HideProgress();
+  folder_->setObjectName(QStringLiteral("ReportFolder"));
+  folder_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  folder_->setFocusPolicy(Qt::NoFocus);
+  connect(folder_, &QPushButton::clicked, this, &StatusPanels::folderClicked);
+  layout->addWidget(folder_, 0);
+  folder_->hide();
   for (QLabel* clock : {date_, time_}) {
     clock->setAlignment(Qt::AlignCenter);
     layout->addWidget(clock, 0);
@@ -139,6 +146,10 @@ void StatusPanels::HideProgress() {
 }
 
 bool StatusPanels::ShowsProgress() const { return !progress_->isHidden(); }
+
+void StatusPanels::ShowFolderButton(bool shown) { folder_->setVisible(shown); }
+
+bool StatusPanels::ShowsFolderButton() const { return !folder_->isHidden(); }
 
 void StatusPanels::ShowDateTime(const QDateTime& now) {
   date_->setText(now.toString(QStringLiteral("yyyy/MM/dd")));

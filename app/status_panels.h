@@ -34,6 +34,11 @@ class StatusPanels final : public QWidget {
   void HideProgress();
   bool ShowsProgress() const;
 
+  // A 「フォルダーを開く」 button beside the text panel (after a run, for
+  // the report's folder); it takes no focus, as the menu has the command.
+  void ShowFolderButton(bool shown);
+  bool ShowsFolderButton() const;
+
   // Puts `now` into the date and time panels ("2024/01/05", "9:07").
   void ShowDateTime(const QDateTime& now);
 
@@ -43,6 +48,7 @@ class StatusPanels final : public QWidget {
 
  Q_SIGNALS:
   void cancelClicked();
+  void folderClicked();
 
  private:
   void Tick();
@@ -52,6 +58,7 @@ class StatusPanels final : public QWidget {
   QLabel* time_;
   QProgressBar* progress_;
   QPushButton* cancel_;
+  QPushButton* folder_;
   QTimer clock_;
 };
 

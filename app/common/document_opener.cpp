@@ -112,9 +112,11 @@ class SystemDocumentOpener final : public DocumentOpener {
     // The wide call reaches every path, not only those the ANSI code page
     // can spell.
     const std::wstring wide = file.toStdWString();
-    // The shell tells the user itself when no program is associated.
-    ShellExecuteW(GetDesktopWindow(), L"open", wide.c_str(), L"", L"C:\\", SW_SHOWNORMAL);
-    return true;
+    // Without a program for the type the shell says nothing: the caller
+    // then tells where the report is. Results above 32 are successes.
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(GetDesktopWindow(), L"open", wide.c_str(), L"", L"C:\\", SW_SHOWNORMAL));
+    return result > 32;
 #else
     const LaunchCommand command = ReportLaunchCommand(
         file, CsvHandler(), [](const QString& name) { return QStandardPaths::findExecutable(name); });
@@ -123,6 +125,19 @@ class SystemDocumentOpener final : public DocumentOpener {
     return LaunchWatched(command, std::chrono::seconds(5), [this, path] {
       if (launchFailed_) launchFailed_(path);
     });
+#endif
+  }
+
+  bool OpenFolder(const std::string& folder) override {
+    const QString path = QString::fromStdString(folder);
+#ifdef _WIN32
+    const std::wstring wide = path.toStdWString();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(GetDesktopWindow(), L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+#else
+    return LaunchWatched({QStandardPaths::findExecutable(QStringLiteral("xdg-open")), {path}}, std::chrono::seconds(0),
+                         {});
 #endif
   }
 

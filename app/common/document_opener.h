@@ -19,10 +19,14 @@ class DocumentOpener {
   // even be asked to open the file; a program that fails later is reported
   // as the opener was told when it was made.
   virtual bool OpenDocument(const std::string& path) = 0;
+  // Shows the folder `folder` (UTF-8) in the desktop's file manager; false
+  // when no program could be asked.
+  virtual bool OpenFolder(const std::string& /*folder*/) { return false; }
 };
 
 // The desktop's own opener: the shell's "open" operation on Windows (in a
-// normal window, working folder C:\). Elsewhere the program that
+// normal window, working folder C:\; false when no program is associated
+// with the file's type, so the caller says where the report is). Elsewhere the program that
 // ReportLaunchCommand names, started as a program of its own and watched
 // for a few seconds: when it ends with a failure by then (xdg-open without
 // a program for the file type), `launchFailed` is called with the path.

@@ -18,6 +18,9 @@ struct FileDialogRequest {
   QString initialFolder;  // where the dialog starts
   QString fileName;       // the name it proposes
   QString defaultSuffix;  // added to a typed name without extension; empty: none
+  // The kind of file (a FileKind name of remembered_folders.h): the dialog
+  // then starts in the folder last used for that kind, where one has been.
+  QString kind;
 };
 
 class FileDialogs {
@@ -30,10 +33,14 @@ class FileDialogs {
   virtual QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
 };
 
+class DesktopSettings;
+
 struct UiServices {
   MessageSink& messages;
   FileDialogs& fileDialogs;
   DocumentOpener& opener;
+  // The user's kept settings; none: nothing is remembered (most tests).
+  DesktopSettings* settings = nullptr;
 };
 
 }  // namespace mra

@@ -25,6 +25,7 @@
 #include "analysis/new_samples.h"
 #include "analysis/prediction_csv.h"
 #include "app/common/qt_text.h"
+#include "app/common/remembered_folders.h"
 #include "app/results/result_table_model.h"
 #include "app/results/results_tables.h"
 #include "input/loader.h"
@@ -210,6 +211,7 @@ void PredictionTab::OnLoad() {
   request.title = Utf8("新しいサンプルのファイルを開く");
   request.filter = Utf8("データファイルと表 (*.csv;*.txt;*.tsv;*.xlsx)|*.csv;*.txt;*.tsv;*.xlsx");
   request.initialFolder = folder_;
+  request.kind = FileKind::kNewSamples;
   const QString path = services_.fileDialogs.GetOpenFileName(this, request);
   if (path.isEmpty()) return;
   std::optional<NewSampleTable> samples = ReadNewSamplesFile(path.toStdString(), services_.messages);
@@ -277,6 +279,7 @@ void PredictionTab::OnSave() {
   request.initialFolder = folder_;
   request.fileName = Utf8("予測.csv");
   request.defaultSuffix = QStringLiteral("csv");
+  request.kind = FileKind::kPrediction;
   const QString path = services_.fileDialogs.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
   const std::string target = platform::ResolveLinks(path.toStdString());

@@ -29,6 +29,7 @@
 
 #include "analysis/confidence_level.h"
 #include "app/common/qt_text.h"
+#include "app/common/remembered_folders.h"
 #include "app/results/check_plot_data.h"
 #include "app/results/checks_tables.h"
 #include "app/results/plot_data.h"
@@ -538,6 +539,7 @@ void ResultsWindow::SavePlot(ScatterPlot& plot, const char* fileName) {
   request.initialFolder = dataFolder_;
   request.fileName = Utf8(fileName);
   request.defaultSuffix = QStringLiteral("png");
+  request.kind = FileKind::kPlot;
   const QString path = services_.fileDialogs.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
   if (!plot.SavePng(path)) {

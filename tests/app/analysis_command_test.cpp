@@ -159,9 +159,9 @@ TEST_F(AnalysisCommandTest, WithoutAProgramToOpenTheReportTheUserLearnsWhereItIs
   EXPECT_EQ(recorded_.opener.opened, std::vector<std::string>{report});
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
   const auto& said = recorded_.messages.messages[0];
-  EXPECT_EQ(said.text,
-            "レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" + report + "」にあります。");
-  EXPECT_EQ(said.title, "警告");
+  EXPECT_EQ(said.text, "レポートを作成しましたが、開くプログラムが見つかりませんでした。レポートは「" + report +
+                           "」にあります。\nメイン ウィンドウの「フォルダーを開く」でそのフォルダーを開けます。");
+  EXPECT_EQ(said.title, "レポート");
   EXPECT_EQ(said.icon, MessageIcon::Information);
 }
 

@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 #endif
 
+#include "app/common/remembered_folders.h"
+#include "app/common/start_folder.h"
 #include "app/desktop_program.h"
 #include "app/form_version.h"
 #include "app/status_panels.h"
@@ -241,9 +243,11 @@ struct MenuEntry {
 TEST_F(FormMainTest, HasTheMenusWithTheirAccessKeysAndSeparator) {
   const std::vector<MenuEntry> expected{
       {"menuFile",
-       {"menuFileOpen", "menuFileImport", "menuFilePaste", "menuFileLine1", "menuFileExit"},
+       {"menuFileOpen", "menuFileImport", "menuFilePaste", "menuFileLine2", "menuFileRecent", "menuFileReportFolder",
+        "menuFileLine1", "menuFileExit"},
        "ファイル(&F)",
-       {"開く(&O)", "表を取り込む(&I)…", "貼り付けて取り込む(&V)", "-", "終了(&X)"}},
+       {"開く(&O)…", "表を取り込む(&I)…", "貼り付けて取り込む(&V)", "-", "最近使ったファイル(&R)",
+        "レポートのフォルダーを開く(&D)", "-", "終了(&X)"}},
       {"menuTool",
        {"menuToolMRA1", "menuToolSelect", "menuToolLine1", "menuToolExcludeIncomplete"},
        "分析(&A)",
@@ -286,7 +290,9 @@ TEST_F(FormMainTest, TheOpenCommandPreparesItsDialogOnEveryUse) {
     EXPECT_FALSE(call.save);
     EXPECT_EQ(call.request.title, QStringLiteral("数量化Ⅱ類での処理用ファイルの指定"));
     EXPECT_EQ(call.request.filter, QStringLiteral("数量化Ⅱ類での処理用ファイル (*.csv;*.txt)|*.csv;*.txt"));
-    EXPECT_EQ(call.request.initialFolder, QString::fromStdString(platform::ProgramDirectory()));
+    // The documents folder as the first start; the kept folder of data files wins where there is one.
+    EXPECT_EQ(call.request.initialFolder, WritableStartFolder(QString()));
+    EXPECT_EQ(call.request.kind, FileKind::kData);
     EXPECT_TRUE(call.request.fileName.isEmpty());
   }
 }

@@ -64,7 +64,12 @@ class RecordingOpener final : public DocumentOpener {
     opened.push_back(path);
     return launches;
   }
+  bool OpenFolder(const std::string& folder) override {
+    folders.push_back(folder);
+    return launches;
+  }
   std::vector<std::string> opened;
+  std::vector<std::string> folders;
   bool launches = true;  // false: the desktop has no program to ask
 };
 

@@ -48,7 +48,8 @@ start_program() {
   (
     cd "$bin"
     unset QT_QPA_PLATFORM QT_SCALE_FACTOR
-    export PATH="$run/fake-bin:$PATH" XMODIFIERS=@im=none QT_FONT_DPI="$dpi"
+    # Settings of this run only, kept from one start of the program to the next.
+    export PATH="$run/fake-bin:$PATH" XMODIFIERS=@im=none QT_FONT_DPI="$dpi" XDG_CONFIG_HOME="$run/config"
     exec ./mra
   ) >>"$run/mra.log" 2>&1 &
   program=$!
@@ -105,7 +106,7 @@ save_as() {  # <report path>
 
 case_walkthrough() {
   screenshot main-window
-  open_file sample.csv || return 1
+  open_file "$bin/sample.csv" || return 1
   wait_title '^重回帰分析A' || return 1
   sleep 0.5
   screenshot data-loaded
@@ -146,7 +147,7 @@ case_read-only() {
       folder=/sys
     fi
   fi
-  open_file sample.csv || return 1
+  open_file "$bin/sample.csv" || return 1
   wait_title '^重回帰分析A' || return 1
   analysis_command
   sample_roles || return 1
@@ -170,7 +171,7 @@ case_changed() {
 
 case_failed-load() {
   printf '3\r\n' >"$run/work/broken.csv"
-  open_file sample.csv || return 1
+  open_file "$bin/sample.csv" || return 1
   wait_title '^重回帰分析A' || return 1
   open_file "$run/work/broken.csv" || return 1
   message_alone 'ファイルの読み込みエラー' failed-load-message || return 1
@@ -179,7 +180,7 @@ case_failed-load() {
 }
 
 case_cancel-load() {
-  open_file sample.csv || return 1
+  open_file "$bin/sample.csv" || return 1
   wait_title '^重回帰分析A' || return 1
   throttle_start
   open_file "$big" || return 1

@@ -1,0 +1,204 @@
+// What the desktop program keeps between sessions (folders, recent files)
+// and the main window's everyday commands that use it.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/common/desktop_settings.h"
+#include "app/common/remembered_folders.h"
+#include "app/common/start_folder.h"
+#include "app/form_main.h"
+#include "app/status_panels.h"
+#include "gui_support.h"
+#include "input/data_set.h"
+
+namespace mra {
+namespace {
+
+using testing::Find;
+using testing::RecordedServices;
+using testing::RecordingFileDialogs;
+using testing::TempDir;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Native(const std::string& text) { return QDir::toNativeSeparators(Q(text)); }
+
+TEST(DesktopSettings, KeepsFoldersAndRecentFilesAcrossARestart) {
+  TempDir dir;
+  const QString file = Q(dir.File("settings.ini"));
+  {
+    DesktopSettings settings(file);
+    settings.SetFolder(FileKind::kData, Q(dir.Path()));
+    for (int i = 1; i <= 10; ++i) settings.AddRecentFile(Q(dir.Path()) + QStringLiteral("/f%1.csv").arg(i));
+    settings.AddRecentFile(Q(dir.File("f5.csv")));  // again: moves to the front, once
+    settings.SetNumber(QStringLiteral("results/digits"), 6);
+  }
+  const DesktopSettings again(file);
+  EXPECT_EQ(again.Folder(FileKind::kData), Native(dir.Path()));
+  EXPECT_TRUE(again.Folder(FileKind::kTable).isEmpty());
+  const QStringList recent = again.RecentFiles();
+  ASSERT_EQ(recent.size(), DesktopSettings::kRecentFiles);
+  EXPECT_EQ(recent[0], Native(dir.File("f5.csv")));
+  EXPECT_EQ(recent[1], Native(dir.File("f10.csv")));
+  EXPECT_EQ(recent.count(Native(dir.File("f5.csv"))), 1);
+  EXPECT_FALSE(recent.contains(Native(dir.File("f2.csv"))));  // the oldest went out
+  EXPECT_EQ(again.Number(QStringLiteral("results/digits"), 4), 6);
+  EXPECT_EQ(again.Number(QStringLiteral("results/none"), 4), 4);
+}
+
+TEST(DesktopSettings, RemovingTheLastRecentFileLeavesAnEmptyList) {
+  TempDir dir;
+  const QString file = Q(dir.File("settings.ini"));
+  {
+    DesktopSettings settings(file);
+    settings.AddRecentFile(Q(dir.File("a.csv")));
+    settings.RemoveRecentFile(Q(dir.File("a.csv")));
+  }
+  EXPECT_TRUE(DesktopSettings(file).RecentFiles().isEmpty());
+}
+
+class RememberedFolders : public ::testing::Test {
+ protected:
+  RememberedFolders() : settings_(Q(dir_.File("settings.ini"))), dialogs_(inner_, settings_) {
+    std::filesystem::create_directory(dir_.File("first"));
+    std::filesystem::create_directory(dir_.File("second"));
+  }
+
+  FileDialogRequest Request(const QString& kind, const std::string& folder) {
+    FileDialogRequest request;
+    request.kind = kind;
+    request.initialFolder = folder.empty() ? QString() : Native(folder);
+    return request;
+  }
+
+  TempDir dir_;
+  RecordingFileDialogs inner_;
+  DesktopSettings settings_;
+  RememberingFileDialogs dialogs_;
+};
+
+TEST_F(RememberedFolders, EachKindStartsWhereItsLastFileWas) {
+  inner_.answers = {Q(dir_.File("second/d.csv")), {}, {}, {}};
+  dialogs_.GetOpenFileName(nullptr, Request(FileKind::kData, dir_.File("first")));
+  dialogs_.GetOpenFileName(nullptr, Request(FileKind::kData, dir_.File("first")));  // cancelled: still remembered
+  dialogs_.GetOpenFileName(nullptr, Request(FileKind::kTable, dir_.File("first")));
+  dialogs_.GetOpenFileName(nullptr, Request({}, dir_.File("first")));
+  ASSERT_EQ(inner_.calls.size(), 4u);
+  EXPECT_EQ(inner_.calls[0].request.initialFolder, Native(dir_.File("first")));
+  EXPECT_EQ(inner_.calls[1].request.initialFolder, Native(dir_.File("second")));
+  EXPECT_EQ(inner_.calls[2].request.initialFolder, Native(dir_.File("first")));  // another kind
+  EXPECT_EQ(inner_.calls[3].request.initialFolder, Native(dir_.File("first")));  // no kind: as asked
+  EXPECT_EQ(settings_.Folder(FileKind::kData), Native(dir_.File("second")));
+}
+
+TEST_F(RememberedFolders, AFolderRemovedSinceIsPassedOver) {
+  settings_.SetFolder(FileKind::kReport, Q(dir_.File("gone")));
+  dialogs_.GetSaveFileName(nullptr, Request(FileKind::kReport, dir_.File("first")));
+  dialogs_.GetSaveFileName(nullptr, Request(FileKind::kReport, dir_.File("gone too")));
+  ASSERT_EQ(inner_.calls.size(), 2u);
+  EXPECT_EQ(inner_.calls[0].request.initialFolder, Native(dir_.File("first")));
+  // Neither exists: the documents folder, as at the very first start.
+  EXPECT_EQ(inner_.calls[1].request.initialFolder, WritableStartFolder(QString()));
+}
+
+#ifndef _WIN32
+TEST_F(RememberedFolders, ASaveNeverStartsInAFolderThatTakesNoNewFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  const std::string locked = dir_.File("locked");
+  std::filesystem::create_directory(locked);
+  settings_.SetFolder(FileKind::kPlot, Q(locked));
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  dialogs_.GetSaveFileName(nullptr, Request(FileKind::kPlot, dir_.File("first")));
+  dialogs_.GetOpenFileName(nullptr, Request(FileKind::kPlot, dir_.File("first")));  // reading there is fine
+  chmod(locked.c_str(), 0755);
+  ASSERT_EQ(inner_.calls.size(), 2u);
+  EXPECT_EQ(inner_.calls[0].request.initialFolder, Native(dir_.File("first")));
+  EXPECT_EQ(inner_.calls[1].request.initialFolder, Native(locked));
+}
+#endif
+
+class EverydayWindow : public ::testing::Test {
+ protected:
+  EverydayWindow() : settings_(Q(dir_.File("settings.ini"))) { recorded_.services.settings = &settings_; }
+
+  std::string DataFile(const std::string& name) {
+    return dir_.Write(name, "sample,2\r\nx\r\ny\r\nn,3\r\n1,2\r\n2,5\r\n3,4\r\n");
+  }
+  QStringList RecentEntries(FormMain& window) {
+    QStringList texts;
+    for (QAction* action : Find<QMenu>(window, "menuFileRecent")->actions()) {
+      if (action->isEnabled()) texts << action->text();
+    }
+    return texts;
+  }
+
+  TempDir dir_;
+  DesktopSettings settings_;
+  RecordedServices recorded_;
+  DataSet data_;
+};
+
+TEST_F(EverydayWindow, LoadedFilesComeBackInTheRecentMenuOfTheNextSession) {
+  const std::string a = DataFile("a.csv");
+  const std::string b = DataFile("b.csv");
+  {
+    FormMain window(data_, recorded_.services);
+    EXPECT_TRUE(RecentEntries(window).isEmpty());
+    window.OpenDataFile(Q(a));
+    window.WaitForLoad();
+    window.OpenDataFile(Q(b));
+    window.WaitForLoad();
+    EXPECT_EQ(RecentEntries(window),
+              (QStringList{QStringLiteral("&1 ") + Native(b), QStringLiteral("&2 ") + Native(a)}));
+  }
+  settings_.Save();
+  DataSet fresh;
+  DesktopSettings reread(Q(dir_.File("settings.ini")));
+  RecordedServices services;
+  services.services.settings = &reread;
+  FormMain window(fresh, services.services);
+  ASSERT_EQ(RecentEntries(window).size(), 2);
+  Find<QAction>(window, "menuFileRecent2")->trigger();
+  window.WaitForLoad();
+  EXPECT_EQ(fresh.m_dataFile, a);
+  EXPECT_TRUE(services.messages.messages.empty());
+}
+
+TEST_F(EverydayWindow, ARecentFileThatIsGoneIsRemovedWithAMessage) {
+  const std::string a = DataFile("a.csv");
+  const std::string b = DataFile("b.csv");
+  settings_.AddRecentFile(Q(a));
+  settings_.AddRecentFile(Q(b));
+  std::filesystem::remove(b);
+  FormMain window(data_, recorded_.services);
+  Find<QAction>(window, "menuFileRecent1")->trigger();
+  EXPECT_FALSE(window.Loading());
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text,
+            "「" + Native(b).toStdString() + "」が見つかりません。最近使ったファイルの一覧から外しました。");
+  EXPECT_EQ(settings_.RecentFiles(), QStringList{Native(a)});
+  EXPECT_EQ(RecentEntries(window), QStringList{QStringLiteral("&1 ") + Native(a)});
+  EXPECT_FALSE(data_.m_dataLoaded);
+}
+
+TEST_F(EverydayWindow, OpenHasCtrlOAndAsksForItsFile) {
+  FormMain window(data_, recorded_.services);
+  QAction* open = Find<QAction>(window, "menuFileOpen");
+  EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_TRUE(open->text().endsWith(QStringLiteral("…")));
+}
+
+}  // namespace
+}  // namespace mra
