@@ -38,7 +38,7 @@ QString RememberingFileDialogs::Run(QWidget* parent, const FileDialogRequest& re
     return save ? inner_.GetSaveFileName(parent, request) : inner_.GetOpenFileName(parent, request);
   FileDialogRequest started = request;
   started.initialFolder = RememberedStartFolder(settings_, request, save);
-  const QString path = save ? inner_.GetSaveFileName(parent, started) : inner_.GetOpenFileName(parent, started);
+  QString path = save ? inner_.GetSaveFileName(parent, started) : inner_.GetOpenFileName(parent, started);
   if (!path.isEmpty()) settings_.SetFolder(request.kind, QFileInfo(path).absolutePath());
   return path;
 }
