@@ -334,35 +334,187 @@ void AddWhite(const AnalysisWorkspace& ws, int N, const std::vector<double>& w, 
   test.pValue = rank > 0 ? Checked(cdf(complement(quiet::ChiSquared(rank), statistic))) : Figure::Missing(kSingular);
 }
 
-}  // namespace
+// What the tests of the residuals share: the residuals in sample order and
+// Breusch–Pagan's w = e² − RSS / N with its mean; `finite` is false when any
+// residual could not be had, and the other members are then empty.
+struct ResidualBasis {
+  bool finite = true;
+  std::vector<double> residuals;
+  std::vector<double> w;
+  double wMean = 0;
+};
 
-void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary) {
-  RunSummary& out = summary;
-  const int N = out.sampleCount;
+ResidualBasis ResidualsOf(const RunSummary& out) {
+  ResidualBasis basis;
+  basis.residuals.reserve(out.samples.size());
+  for (const SampleFigures& s : out.samples) {
+    if (!s.residual.value) return ResidualBasis{false, {}, {}, 0};
+    basis.residuals.push_back(*s.residual.value);
+  }
+  const int N = static_cast<int>(basis.residuals.size());
+  double rss = 0;
+  for (const double e : basis.residuals) rss += e * e;
+  const double sigma2 = rss / N;
+  basis.w.resize(basis.residuals.size());
+  for (int s = 0; s < N; ++s) {
+    const double e = basis.residuals[static_cast<std::size_t>(s)];
+    basis.w[static_cast<std::size_t>(s)] = e * e - sigma2;
+    basis.wMean += basis.w[static_cast<std::size_t>(s)];
+  }
+  basis.wMean /= N;
+  return basis;
+}
+
+ResidualTest Unavailable(std::string_view name, std::string_view why) {
+  ResidualTest test;
+  test.name = name;
+  test.statistic = test.df = test.pValue = Figure::Missing(why);
+  test.reading = std::string(why);
+  return test;
+}
+
+// Breusch–Pagan, studentized (Koenker): N R² of w on the explanatory
+// variables, from the cross products of w with their standardized
+// deviations and the inverse correlation matrix.
+ResidualTest BreuschPaganTest(const AnalysisWorkspace& ws, const std::vector<double>& inverse,
+                              const ResidualBasis& basis) {
+  constexpr std::string_view kName = "Breusch-Pagan";
+  if (!basis.finite) return Unavailable(kName, kMissingResiduals);
+  const int N = static_cast<int>(basis.w.size());
   const int p = ws.explCount;
-  const int k = p + 1;  // coefficients
-  const int df = N - p - 1;
+  const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
+  std::vector<double> wCross(static_cast<std::size_t>(pieces) * p, 0.0);
+  RunPieces(static_cast<std::size_t>(pieces), HardwareThreads(), [&](std::size_t piece) {
+    double* cross = wCross.data() + piece * static_cast<std::size_t>(p);
+    const int begin = static_cast<int>(piece) * kSamplesPerPiece + 1;
+    const int end = std::min(N, begin + kSamplesPerPiece - 1);
+    for (int s = begin; s <= end; ++s) {
+      const double centred = basis.w[static_cast<std::size_t>(s - 1)] - basis.wMean;
+      for (int a = 0; a < p; ++a) {
+        const int j = ws.order[a + 1];
+        cross[a] += centred * ((ws.x(s, j) - ws.mean[j]) / ws.stdDev[j]);
+      }
+    }
+  });
+  double sww = 0;
+  for (const double v : basis.w) sww += (v - basis.wMean) * (v - basis.wMean);
+  std::vector<double> c(static_cast<std::size_t>(p), 0.0);
+  for (int piece = 0; piece < pieces; ++piece) {
+    for (int a = 0; a < p; ++a) c[static_cast<std::size_t>(a)] += wCross[static_cast<std::size_t>(piece) * p + a];
+  }
+  double quadratic = 0;
+  for (int a = 0; a < p; ++a) {
+    quadratic += c[static_cast<std::size_t>(a)] *
+                 Dot(inverse.data() + static_cast<std::size_t>(a) * p, c.data(), static_cast<std::size_t>(p));
+  }
+  ResidualTest test;
+  test.name = kName;
+  if (!(sww > 0)) {
+    test.statistic = test.df = test.pValue = Figure::Missing(kNoSpread);
+  } else {
+    const double statistic = N * quadratic / ((N - 1) * sww);
+    test.statistic = Checked(statistic);
+    test.df = Figure::Of(p);
+    test.pValue = Checked(cdf(complement(quiet::ChiSquared(p), statistic)));
+  }
+  test.reading = Reading(test, true);
+  return test;
+}
 
-  // Fit measures, with R's logLik for a linear model: the maximum-likelihood
-  // variance RSS / N.
+ResidualTest WhiteTest(const AnalysisWorkspace& ws, const ResidualBasis& basis) {
+  constexpr std::string_view kName = "White";
+  if (!basis.finite) return Unavailable(kName, kMissingResiduals);
+  ResidualTest test;
+  test.name = kName;
+  AddWhite(ws, static_cast<int>(basis.w.size()), basis.w, test);
+  test.reading = Reading(test, true);
+  return test;
+}
+
+ResidualTest ShapiroWilkTest(const ResidualBasis& basis) {
+  constexpr std::string_view kName = "Shapiro-Wilk";
+  if (!basis.finite) return Unavailable(kName, kMissingResiduals);
+  ResidualTest test;
+  test.name = kName;
+  const int N = static_cast<int>(basis.residuals.size());
+  test.df = Figure::Missing("シャピロ・ウィルク検定には自由度がありません");
+  if (N < 3 || N > 5000) {
+    test.statistic = test.pValue = Figure::Missing(kSampleSizeForShapiro);
+  } else {
+    std::vector<double> sorted = basis.residuals;
+    std::sort(sorted.begin(), sorted.end());
+    if (const auto result = ShapiroWilk(sorted)) {
+      test.statistic = Checked(result->w);
+      test.pValue = Checked(result->pValue);
+    } else {
+      test.statistic = test.pValue = Figure::Missing(kResidualsEqual);
+    }
+  }
+  test.reading = Reading(test, false);
+  return test;
+}
+
+// Jarque–Bera from the central moments of the residuals, divisor N.
+ResidualTest JarqueBeraTest(const ResidualBasis& basis) {
+  constexpr std::string_view kName = "Jarque-Bera";
+  if (!basis.finite) return Unavailable(kName, kMissingResiduals);
+  const int N = static_cast<int>(basis.residuals.size());
+  // The mean in ascending order of the residuals, as it has always been summed.
+  std::vector<double> sorted = basis.residuals;
+  std::sort(sorted.begin(), sorted.end());
+  double mean = 0;
+  for (const double e : sorted) mean += e;
+  mean /= N;
+  double m2 = 0, m3 = 0, m4 = 0;
+  for (const double e : basis.residuals) {
+    const double d = e - mean;
+    const double d2 = d * d;
+    m2 += d2;
+    m3 += d2 * d;
+    m4 += d2 * d2;
+  }
+  m2 /= N;
+  m3 /= N;
+  m4 /= N;
+  ResidualTest test;
+  test.name = kName;
+  if (!(m2 > 0)) {
+    test.statistic = test.df = test.pValue = Figure::Missing(kResidualsEqual);
+  } else {
+    const double skewness = m3 / std::pow(m2, 1.5);
+    const double kurtosis = m4 / (m2 * m2);
+    const double statistic = N / 6.0 * (skewness * skewness + (kurtosis - 3) * (kurtosis - 3) / 4);
+    test.statistic = Checked(statistic);
+    test.df = Figure::Of(2);
+    test.pValue = Checked(std::exp(-statistic / 2));
+  }
+  test.reading = Reading(test, false);
+  return test;
+}
+
+// Fit measures, with R's logLik for a linear model: the maximum-likelihood
+// variance RSS / N.
+void AddFitMeasures(const RegressionResults& results, int p, RunSummary& out) {
+  const int N = out.sampleCount;
   const double logLik =
       0.5 * (-N * (std::log(2 * std::numbers::pi) + 1 - std::log(static_cast<double>(N)) + std::log(results.SSE)));
   out.logLikelihood = Checked(logLik);
   out.bic = Checked(-2 * logLik + std::log(static_cast<double>(N)) * (p + 2));
+}
 
+// Influence of each sample (DFBETAS, DFFITS, COVRATIO and R's marks) and the
+// HC3 standard errors, from the leverages, residuals and standardized
+// residuals the samples already hold and the inverse correlation matrix.
+void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& inverse, RunSummary& out) {
+  const int N = out.sampleCount;
+  const int p = ws.explCount;
+  const int k = p + 1;  // coefficients
+  const int df = N - p - 1;
   bool residualsFinite = true;
-  double rss = 0;
-  for (const SampleFigures& s : out.samples) {
-    if (!s.residual.value) {
-      residualsFinite = false;
-      break;
-    }
-    rss += *s.residual.value * *s.residual.value;
-  }
+  for (const SampleFigures& s : out.samples) residualsFinite = residualsFinite && s.residual.value.has_value();
 
   // (XᵀX)⁻¹ diagonal in coefficient order: σ²-free variances of the
   // coefficients, from the inverse correlation matrix.
-  const std::vector<double> inverse = FullInverse(ws);
   std::vector<double> scaledMean(static_cast<std::size_t>(p));
   for (int a = 0; a < p; ++a) {
     const int j = ws.order[a + 1];
@@ -379,22 +531,8 @@ void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& result
   }
   xxi[static_cast<std::size_t>(p)] = 1.0 / N + interceptQuadratic / (N - 1);
 
-  // Breusch–Pagan's w = e² − RSS / N.
-  const double sigma2 = rss / N;
-  std::vector<double> w(static_cast<std::size_t>(N));
-  double wMean = 0;
-  if (residualsFinite) {
-    for (int s = 0; s < N; ++s) {
-      const double e = *out.samples[static_cast<std::size_t>(s)].residual.value;
-      w[static_cast<std::size_t>(s)] = e * e - sigma2;
-      wMean += w[static_cast<std::size_t>(s)];
-    }
-    wMean /= N;
-  }
-
   // One pass over the samples: (XᵀX)⁻¹ x_s, the change of the coefficients
-  // when sample s is left out, DFBETAS, DFFITS, COVRATIO, the HC3 sums and
-  // the cross products of w with the explanatory variables.
+  // when sample s is left out, DFBETAS, DFFITS, COVRATIO and the HC3 sums.
   const double sigma = out.sigma.value.value_or(std::numeric_limits<double>::quiet_NaN());
   const double dffitsBound = 3 * std::sqrt(static_cast<double>(k) / (N - k));
   const double covratioBound = 3.0 * k / (N - k);
@@ -403,12 +541,10 @@ void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& result
   out.dfbetas.assign(static_cast<std::size_t>(N) * k, std::numeric_limits<double>::quiet_NaN());
   const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
   std::vector<double> hc3Sums(static_cast<std::size_t>(pieces) * k, 0.0);
-  std::vector<double> wCross(static_cast<std::size_t>(pieces) * p, 0.0);
   std::vector<char> leverageOne(static_cast<std::size_t>(pieces), 0);
   RunPieces(static_cast<std::size_t>(pieces), HardwareThreads(), [&](std::size_t piece) {
     std::vector<double> u(static_cast<std::size_t>(p)), g(static_cast<std::size_t>(k));
     double* hc3 = hc3Sums.data() + piece * static_cast<std::size_t>(k);
-    double* cross = wCross.data() + piece * static_cast<std::size_t>(p);
     const int begin = static_cast<int>(piece) * kSamplesPerPiece + 1;
     const int end = std::min(N, begin + kSamplesPerPiece - 1);
     for (int s = begin; s <= end; ++s) {
@@ -416,10 +552,6 @@ void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& result
       for (int a = 0; a < p; ++a) {
         const int j = ws.order[a + 1];
         u[static_cast<std::size_t>(a)] = (ws.x(s, j) - ws.mean[j]) / ws.stdDev[j];
-      }
-      if (residualsFinite) {
-        const double centred = w[static_cast<std::size_t>(s - 1)] - wMean;
-        for (int a = 0; a < p; ++a) cross[a] += centred * u[static_cast<std::size_t>(a)];
       }
       double intercept = 1.0 / N;
       for (int a = 0; a < p; ++a) {
@@ -493,88 +625,18 @@ void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& result
     row.hc3PValue =
         std::isfinite(tValue) ? Checked(2 * cdf(complement(t, std::fabs(tValue)))) : Figure::Missing(kNotFinite);
   }
+}
 
-  // Tests of the residuals.
-  out.residualTests.assign(4, ResidualTest{});
-  ResidualTest& bp = out.residualTests[0];
-  ResidualTest& white = out.residualTests[1];
-  ResidualTest& shapiro = out.residualTests[2];
-  ResidualTest& jb = out.residualTests[3];
-  bp.name = "Breusch-Pagan";
-  white.name = "White";
-  shapiro.name = "Shapiro-Wilk";
-  jb.name = "Jarque-Bera";
-  if (!residualsFinite) {
-    for (ResidualTest& test : out.residualTests)
-      test.statistic = test.df = test.pValue = Figure::Missing(kMissingResiduals);
-  } else {
-    double sww = 0;
-    for (const double v : w) sww += (v - wMean) * (v - wMean);
-    std::vector<double> c(static_cast<std::size_t>(p), 0.0);
-    for (int piece = 0; piece < pieces; ++piece) {
-      for (int a = 0; a < p; ++a) c[static_cast<std::size_t>(a)] += wCross[static_cast<std::size_t>(piece) * p + a];
-    }
-    double quadratic = 0;
-    for (int a = 0; a < p; ++a) {
-      quadratic += c[static_cast<std::size_t>(a)] *
-                   Dot(inverse.data() + static_cast<std::size_t>(a) * p, c.data(), static_cast<std::size_t>(p));
-    }
-    if (!(sww > 0)) {
-      bp.statistic = bp.df = bp.pValue = Figure::Missing(kNoSpread);
-    } else {
-      const double statistic = N * quadratic / ((N - 1) * sww);
-      bp.statistic = Checked(statistic);
-      bp.df = Figure::Of(p);
-      bp.pValue = Checked(cdf(complement(quiet::ChiSquared(p), statistic)));
-    }
-    AddWhite(ws, N, w, white);
+}  // namespace
 
-    std::vector<double> sorted(static_cast<std::size_t>(N));
-    for (int s = 0; s < N; ++s)
-      sorted[static_cast<std::size_t>(s)] = *out.samples[static_cast<std::size_t>(s)].residual.value;
-    std::sort(sorted.begin(), sorted.end());
-    shapiro.df = Figure::Missing("シャピロ・ウィルク検定には自由度がありません");
-    if (N < 3 || N > 5000) {
-      shapiro.statistic = shapiro.pValue = Figure::Missing(kSampleSizeForShapiro);
-    } else if (const auto result = ShapiroWilk(sorted)) {
-      shapiro.statistic = Checked(result->w);
-      shapiro.pValue = Checked(result->pValue);
-    } else {
-      shapiro.statistic = shapiro.pValue = Figure::Missing(kResidualsEqual);
-    }
-
-    // Jarque–Bera from the central moments of the residuals, divisor N.
-    double mean = 0;
-    for (const double e : sorted) mean += e;
-    mean /= N;
-    double m2 = 0, m3 = 0, m4 = 0;
-    for (int s = 0; s < N; ++s) {
-      const double d = *out.samples[static_cast<std::size_t>(s)].residual.value - mean;
-      const double d2 = d * d;
-      m2 += d2;
-      m3 += d2 * d;
-      m4 += d2 * d2;
-    }
-    m2 /= N;
-    m3 /= N;
-    m4 /= N;
-    if (!(m2 > 0)) {
-      jb.statistic = jb.df = jb.pValue = Figure::Missing(kResidualsEqual);
-    } else {
-      const double skewness = m3 / std::pow(m2, 1.5);
-      const double kurtosis = m4 / (m2 * m2);
-      const double statistic = N / 6.0 * (skewness * skewness + (kurtosis - 3) * (kurtosis - 3) / 4);
-      jb.statistic = Checked(statistic);
-      jb.df = Figure::Of(2);
-      jb.pValue = Checked(std::exp(-statistic / 2));
-    }
-  }
-  bp.reading = Reading(bp, true);
-  white.reading = Reading(white, true);
-  shapiro.reading = Reading(shapiro, false);
-  jb.reading = Reading(jb, false);
-
-  AddCondition(ws, N, out);
+void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary) {
+  AddFitMeasures(results, ws.explCount, summary);
+  const std::vector<double> inverse = FullInverse(ws);
+  AddInfluence(ws, inverse, summary);
+  const ResidualBasis basis = ResidualsOf(summary);
+  summary.residualTests = {BreuschPaganTest(ws, inverse, basis), WhiteTest(ws, basis), ShapiroWilkTest(basis),
+                           JarqueBeraTest(basis)};
+  AddCondition(ws, summary.sampleCount, summary);
 }
 
 }  // namespace mra

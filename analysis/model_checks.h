@@ -3,7 +3,7 @@
 // figures: tests of the residuals, HC3 standard errors, influence, condition
 // and the fit measures logLik and BIC. Internal to ComputeRunSummary.
 
-#include "analysis/summary.h"
+#include "analysis/run_summary.h"
 #include "analysis/workspace.h"
 #include "engine/regression_results.h"
 

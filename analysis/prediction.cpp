@@ -4,22 +4,16 @@
 #include <cstddef>
 #include <string_view>
 
-#include <boost/math/distributions/students_t.hpp>
-#include <boost/math/policies/policy.hpp>
-
 #include "analysis/confidence_level.h"
 #include "analysis/data_value.h"
+#include "analysis/quiet_math.h"
 #include "engine/kernels/kernels.h"
 
 namespace mra {
 
 namespace {
 
-using namespace boost::math::policies;
-using QuietPolicy = policy<domain_error<ignore_error>, pole_error<ignore_error>, overflow_error<ignore_error>,
-                           underflow_error<ignore_error>, denorm_error<ignore_error>, evaluation_error<ignore_error>,
-                           rounding_error<ignore_error>, indeterminate_result_error<ignore_error>>;
-using StudentT = boost::math::students_t_distribution<double, QuietPolicy>;
+using quiet::StudentT;
 
 constexpr std::string_view kNotFinite = "数値の範囲を超えたため求められません";
 

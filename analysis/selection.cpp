@@ -12,20 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include <boost/math/distributions/fisher_f.hpp>
-#include <boost/math/policies/policy.hpp>
-
+#include "analysis/quiet_math.h"
 #include "analysis/run_cancelled.h"
 
 namespace mra {
 
 namespace {
 
-using namespace boost::math::policies;
-using QuietPolicy = policy<domain_error<ignore_error>, pole_error<ignore_error>, overflow_error<ignore_error>,
-                           underflow_error<ignore_error>, denorm_error<ignore_error>, evaluation_error<ignore_error>,
-                           rounding_error<ignore_error>, indeterminate_result_error<ignore_error>>;
-using FisherF = boost::math::fisher_f_distribution<double, QuietPolicy>;
+using quiet::FisherF;
 
 struct MethodName {
   SelectionMethod method;

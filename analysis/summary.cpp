@@ -39,11 +39,6 @@ Figure Checked(double v, std::string_view why = kNotFinite) {
   return std::isfinite(v) ? Figure::Of(v) : Figure::Missing(why);
 }
 
-// The probability beyond the upper end of an interval. At the default level
-// it is exactly 0.025, with which the intervals have always been computed
-// (R's (1 − 0.95) / 2 differs from it in the last bit).
-double UpperTail(double level) { return level == kDefaultLevel ? 0.025 : UpperTailOfLevel(level); }
-
 // The explanatory block of the swept correlation matrix, which after the last
 // pivot is the inverse of the explanatory variables' correlation matrix, in
 // model order. Only its symmetric part enters a quadratic form, so row a
@@ -120,7 +115,6 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   const int p = ws.explCount;
   const int df = N - p - 1;
   const StudentT t(df);
-  const double tQuantile = quantile(complement(t, UpperTail(kDefaultLevel)));
 
   RunSummary out;
   out.sampleCount = N;
@@ -142,8 +136,7 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
     row.t = Checked(tValue);
     row.pValue =
         std::isfinite(tValue) ? Checked(2 * cdf(complement(t, std::fabs(tValue)))) : Figure::Missing(kNotFinite);
-    row.ciLow = Checked(b - tQuantile * se);
-    row.ciHigh = Checked(b + tQuantile * se);
+    std::tie(row.ciLow, row.ciHigh) = IntervalOf(b, se, df, kDefaultLevel);
   };
   out.coefficients.resize(static_cast<std::size_t>(p) + 1);
   for (int s = 1; s <= p; ++s) {
@@ -221,30 +214,6 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   }
   AddModelChecks(ws, r, out);
   return out;
-}
-
-Figure RunSummary::Dfbetas(int sample, int coefficient) const {
-  const std::size_t at =
-      static_cast<std::size_t>(sample - 1) * coefficients.size() + static_cast<std::size_t>(coefficient);
-  if (sample < 1 || coefficient < 0 || at >= dfbetas.size()) return Figure::Missing(kNotFinite);
-  const double v = dfbetas[at];
-  if (std::isfinite(v)) return Figure::Of(v);
-  const std::string_view why = samples[static_cast<std::size_t>(sample - 1)].dffits.reason;
-  return Figure::Missing(why.empty() ? kNotFinite : why);
-}
-
-std::pair<Figure, Figure> ConfidenceInterval(const RunSummary& summary, const CoefficientFigures& row, double level) {
-  if (level == summary.level || !row.b.value || !row.standardError.value) return {row.ciLow, row.ciHigh};
-  const double tQuantile = quantile(complement(StudentT(summary.residualDf), UpperTail(level)));
-  return {Checked(*row.b.value - tQuantile * *row.standardError.value),
-          Checked(*row.b.value + tQuantile * *row.standardError.value)};
-}
-
-void SetConfidenceLevel(RunSummary& summary, double level) {
-  for (CoefficientFigures& row : summary.coefficients) {
-    std::tie(row.ciLow, row.ciHigh) = ConfidenceInterval(summary, row, level);
-  }
-  summary.level = level;
 }
 
 }  // namespace mra
