@@ -13,10 +13,12 @@
 // and line ends, and "" in it is one quote. Lines end with CR LF, LF or CR.
 // Empty lines and rows of blank cells only are left out.
 //
-// xlsx: the cells of the chosen sheet (the first without a name): numbers,
-// shared and inline strings, booleans (1 and 0), formulas' cached values,
-// errors as their texts (#DIV/0! ...), numbers with a date format as the text
-// yyyy/mm/dd.
+// xlsx: the cells of the chosen sheet (the first without a name), each at
+// the column and row its reference names: numbers, shared and inline
+// strings, booleans (1 and 0), formulas' cached values, errors as their texts
+// (#DIV/0! ...), numbers with a date or time format as the texts yyyy/mm/dd,
+// h:mm:ss and yyyy/mm/dd h:mm:ss (number_format.h). A row or cell given twice,
+// or a zip holding one name twice, refuses the workbook.
 
 #include <optional>
 #include <string>

@@ -9,7 +9,10 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "import/number_format.h"
+#include "import/sheet_cells.h"
 #include "platform/utf8.h"
 
 namespace mra {
@@ -22,23 +25,61 @@ constexpr const char* kDamagedText = "xlsx ファイルが壊れています。"
 // is about a quarter of it.
 constexpr std::uint64_t kMaxPartBytes = std::uint64_t{1} << 30;
 
+// The core holds valid UTF-8 only; XML parts are not checked for it.
+std::string ValidUtf8(std::string text) {
+  if (utf8::IsValid(text)) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) utf8::Append(out, utf8::Decode(text, pos));
+  return out;
+}
+
+// The name of an entry the zip holds twice (compared without case, as part
+// names are), empty when none: programs differ in which of the two they read.
+std::string RepeatedEntry(zip_t* archive) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  std::unordered_set<std::string> seen;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    if (name == nullptr) continue;
+    std::string key(name);
+    for (char& ch : key) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    if (!seen.insert(std::move(key)).second) return ValidUtf8(name);
+  }
+  return {};
+}
+
 struct ZipCloser {
   void operator()(zip_t* z) const noexcept { zip_discard(z); }
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
-ZipHandle OpenZip(std::string_view bytes) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+ZipHandle OpenZip(std::string_view bytes, std::string& error) {
+  zip_error_t zipError;
+  zip_error_init(&zipError);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);
   if (source == nullptr) {
-    zip_error_fini(&error);
+    zip_error_fini(&zipError);
+    error = kNotWorkbookText;
     return nullptr;
   }
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &zipError);
   if (archive == nullptr) zip_source_free(source);
-  zip_error_fini(&error);
-  return ZipHandle(archive);
+  zip_error_fini(&zipError);
+  ZipHandle handle(archive);
+  if (!handle) {
+    error = kNotWorkbookText;
+    return nullptr;
+  }
+  if (const std::string repeated = RepeatedEntry(archive); !repeated.empty()) {
+    error = "xlsx ファイルに同じ名前の部分「" + repeated +
+            "」が二つあります。二つのプログラムが別の表に読むため、取り込みません。";
+    return nullptr;
+  }
+  return handle;
 }
 
 enum class PartStatus { Read, Missing, Failed, Cancelled };
@@ -101,16 +142,6 @@ pugi::xml_node Root(const pugi::xml_document& doc) { return doc.document_element
 bool Parse(pugi::xml_document& doc, std::string& text) {
   const unsigned options = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
   return static_cast<bool>(doc.load_buffer_inplace(text.data(), text.size(), options, pugi::encoding_utf8));
-}
-
-// The core holds valid UTF-8 only; XML parts are not checked for it.
-std::string ValidUtf8(std::string text) {
-  if (utf8::IsValid(text)) return text;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) utf8::Append(out, utf8::Decode(text, pos));
-  return out;
 }
 
 // Strings of a workbook escape some characters as _xHHHH_.
@@ -258,15 +289,15 @@ std::vector<std::string> ReadSharedStrings(zip_t* archive, const Workbook& book,
   return strings;
 }
 
-// For each cell style (the s attribute), whether it shows a date.
-std::vector<bool> ReadDateStyles(zip_t* archive, const Workbook& book) {
-  std::vector<bool> dateStyles;
+// For each cell style (the s attribute), what its number format shows.
+std::vector<NumberFormatKind> ReadStyleKinds(zip_t* archive, const Workbook& book) {
+  std::vector<NumberFormatKind> kinds;
   std::string path = book.folder + "styles.xml";
   if (auto it = book.rels.targetByType.find("styles"); it != book.rels.targetByType.end()) path = it->second;
   std::string text;
-  if (ReadPart(archive, path, text, nullptr) != PartStatus::Read) return dateStyles;
+  if (ReadPart(archive, path, text, nullptr) != PartStatus::Read) return kinds;
   pugi::xml_document doc;
-  if (!Parse(doc, text)) return dateStyles;
+  if (!Parse(doc, text)) return kinds;
   const pugi::xml_node root = Root(doc);
   std::unordered_map<int, std::string> codes;
   for (pugi::xml_node f = Child(root, "numFmts").first_child(); f; f = f.next_sibling()) {
@@ -277,41 +308,76 @@ std::vector<bool> ReadDateStyles(zip_t* archive, const Workbook& book) {
     if (LocalName(xf.name()) != "xf") continue;
     const int id = std::atoi(std::string(Attribute(xf, "numFmtId")).c_str());
     const auto it = codes.find(id);
-    dateStyles.push_back(IsDateFormat(id, it == codes.end() ? std::string_view() : std::string_view(it->second)));
+    kinds.push_back(ClassifyNumberFormat(id, it == codes.end() ? std::string_view() : std::string_view(it->second)));
   }
-  return dateStyles;
+  return kinds;
 }
 
-// "B12" -> column 1; false when it is not a cell reference.
-bool ParseColumn(std::string_view ref, std::size_t& column) {
-  std::size_t i = 0;
-  std::size_t c = 0;
-  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
-    c = c * 26 + static_cast<std::size_t>(ref[i] - 'A' + 1);
-    if (c > 16384) return false;
-    ++i;
-  }
-  if (i == 0 || i == ref.size()) return false;
-  for (std::size_t k = i; k < ref.size(); ++k) {
-    if (ref[k] < '0' || ref[k] > '9') return false;
-  }
-  column = c - 1;
-  return true;
-}
-
-// "2024-01-05T00:00:00" (a cell of type d) -> "2024/01/05".
+// "2024-01-05T00:00:00" (a cell of type d) -> "2024/01/05"; with a time of
+// day other than midnight "2024/01/05 13:45:00".
 std::string IsoDateText(std::string_view iso) {
   if (iso.size() >= 10 && iso[4] == '-' && iso[7] == '-') {
     std::string out(iso.substr(0, 10));
     out[4] = '/';
     out[7] = '/';
+    if (iso.size() >= 19 && iso[10] == 'T' && iso[13] == ':' && iso[16] == ':' && iso.substr(11, 8) != "00:00:00") {
+      const std::string_view hours = iso.substr(11, 2);
+      out += ' ';
+      out += hours[0] == '0' ? hours.substr(1) : hours;
+      out += iso.substr(13, 6);
+    }
     return out;
   }
   return std::string(iso);
 }
 
-std::string CellText(pugi::xml_node c, const std::vector<std::string>& shared, const std::vector<bool>& dateStyles,
-                     bool date1904) {
+// A row's number from its r attribute, else from its first cell's reference,
+// else the one after the row before; `next` becomes the number after it.
+bool StartRow(pugi::xml_node row, const std::string& part, std::uint32_t& next, SheetCells& placed,
+              std::string& error) {
+  std::uint32_t number = next;
+  const std::string_view r = Attribute(row, "r");
+  if (!r.empty()) {
+    std::uint32_t parsed = 0;
+    const auto end = std::from_chars(r.data(), r.data() + r.size(), parsed);
+    if (end.ec != std::errc() || end.ptr != r.data() + r.size() || parsed == 0 || parsed > kSheetRows) {
+      error = "行の番号「" + ValidUtf8(std::string(r)) + "」が正しくありません (" + part + ")。";
+      return false;
+    }
+    number = parsed - 1;
+  } else {
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || LocalName(c.name()) != "c") continue;
+      std::uint32_t column = 0;
+      std::uint32_t cellRow = 0;
+      if (ParseCellReference(Attribute(c, "r"), column, cellRow)) number = cellRow;
+      break;
+    }
+  }
+  next = number + 1;
+  return placed.StartRow(number, error);
+}
+
+// A cell's column from its reference (which must name the cell's own row);
+// without one, `column` stays the one after the cell before.
+bool CellColumn(std::string_view ref, std::uint32_t row, const std::string& part, std::uint32_t& column,
+                std::string& error) {
+  if (ref.empty()) return true;
+  std::uint32_t refRow = 0;
+  if (!ParseCellReference(ref, column, refRow)) {
+    error = "セルの位置「" + ValidUtf8(std::string(ref)) + "」が正しくありません (" + part + ")。";
+    return false;
+  }
+  if (refRow != row) {
+    error =
+        "セル " + ValidUtf8(std::string(ref)) + " が行 " + std::to_string(row + 1) + " の中にあります (" + part + ")。";
+    return false;
+  }
+  return true;
+}
+
+std::string CellText(pugi::xml_node c, const std::vector<std::string>& shared,
+                     const std::vector<NumberFormatKind>& styleKinds, bool date1904) {
   const std::string_view type = Attribute(c, "t");
   if (type == "inlineStr") return StringItemText(Child(c, "is"));
   const std::string_view v = Child(c, "v").text().get();
@@ -324,16 +390,16 @@ std::string CellText(pugi::xml_node c, const std::vector<std::string>& shared, c
   if (type == "str" || type == "e") return UnescapeXString(v);
   if (type == "b") return v == "1" || v == "true" ? "1" : "0";
   if (type == "d") return IsoDateText(v);
-  // A number, shown as a date when its style has a date format.
+  // A number, shown as a date or a time when its style's format is one.
   const std::string_view s = Attribute(c, "s");
   if (!s.empty() && !v.empty()) {
     std::size_t style = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), style);
-    if (r.ec == std::errc() && style < dateStyles.size() && dateStyles[style]) {
+    if (r.ec == std::errc() && style < styleKinds.size() && styleKinds[style] != NumberFormatKind::Number) {
       double serial = 0;
       const auto rv = std::from_chars(v.data(), v.data() + v.size(), serial);
       if (rv.ec == std::errc()) {
-        std::string date = ExcelDateText(serial, date1904);
+        std::string date = SerialText(serial, styleKinds[style], date1904);
         if (!date.empty()) return date;
       }
     }
@@ -343,69 +409,9 @@ std::string CellText(pugi::xml_node c, const std::vector<std::string>& shared, c
 
 }  // namespace
 
-std::string ExcelDateText(double serial, bool date1904) {
-  if (!(serial >= 0 && serial < 2958466)) return {};
-  auto day = static_cast<std::int64_t>(std::floor(serial));
-  if (!date1904) {
-    // Excel counts 1900 as a leap year: its day 60 is 1900/02/29.
-    if (day == 60) return "1900/02/29";
-    if (day == 0) return "1900/01/00";
-  }
-  // Days since 1970-01-01.
-  std::int64_t z = date1904 ? day - 24107 : (day < 60 ? day - 25568 : day - 25569);
-  // Civil date from a day number (Howard Hinnant's algorithm).
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<std::uint64_t>(z - era * 146097);
-  const std::uint64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-  const std::uint64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::uint64_t mp = (5 * doy + 2) / 153;
-  const std::uint64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const std::uint64_t m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d", static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
-  return text;
-}
-
-bool IsDateFormat(int numFmtId, std::string_view formatCode) {
-  // The built-in date formats, the Japanese ones (27 to 36, 50 to 58) included.
-  if ((numFmtId >= 14 && numFmtId <= 17) || numFmtId == 22 || (numFmtId >= 27 && numFmtId <= 36) ||
-      (numFmtId >= 50 && numFmtId <= 58)) {
-    return formatCode.empty() || numFmtId < 164;
-  }
-  if (formatCode.empty()) return false;
-  // Quoted texts, escaped characters and [...] sections (colours, locales,
-  // elapsed hours) are no part of the date.
-  bool quoted = false;
-  for (std::size_t i = 0; i < formatCode.size(); ++i) {
-    const char ch = formatCode[i];
-    if (quoted) {
-      if (ch == '"') quoted = false;
-      continue;
-    }
-    if (ch == '"') {
-      quoted = true;
-    } else if (ch == '\\' || ch == '_' || ch == '*') {
-      ++i;
-    } else if (ch == '[') {
-      const std::size_t close = formatCode.find(']', i);
-      if (close == std::string_view::npos) return false;
-      i = close;
-    } else if (ch == 'y' || ch == 'Y' || ch == 'd' || ch == 'D' || ch == 'e' || ch == 'g') {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool ReadXlsxSheetNames(std::string_view bytes, std::vector<std::string>& sheets, std::string& error) {
-  const ZipHandle archive = OpenZip(bytes);
-  if (!archive) {
-    error = kNotWorkbookText;
-    return false;
-  }
+  const ZipHandle archive = OpenZip(bytes, error);
+  if (!archive) return false;
   Workbook book;
   if (!OpenWorkbook(archive.get(), book, error)) return false;
   sheets = book.sheetNames;
@@ -415,11 +421,8 @@ bool ReadXlsxSheetNames(std::string_view bytes, std::vector<std::string>& sheets
 bool ReadXlsxTable(std::string_view bytes, const std::string& sheet, CellGrid& cells, TableFormat& format,
                    WorkControl* control, std::string& error) {
   format.kind = TableKind::Xlsx;
-  const ZipHandle archive = OpenZip(bytes);
-  if (!archive) {
-    error = kNotWorkbookText;
-    return false;
-  }
+  const ZipHandle archive = OpenZip(bytes, error);
+  if (!archive) return false;
   Workbook book;
   if (!OpenWorkbook(archive.get(), book, error)) return false;
   format.sheets = book.sheetNames;
@@ -440,7 +443,7 @@ bool ReadXlsxTable(std::string_view bytes, const std::string& sheet, CellGrid& c
   PartStatus status = PartStatus::Read;
   const std::vector<std::string> shared = ReadSharedStrings(archive.get(), book, control, status);
   if (status != PartStatus::Read) return failed(status);
-  const std::vector<bool> dateStyles = ReadDateStyles(archive.get(), book);
+  const std::vector<NumberFormatKind> styleKinds = ReadStyleKinds(archive.get(), book);
   if (control != nullptr) control->SetProgress(0.1);
 
   std::string text;
@@ -451,36 +454,28 @@ bool ReadXlsxTable(std::string_view bytes, const std::string& sheet, CellGrid& c
   if (!Parse(doc, text)) return failed(PartStatus::Failed);
   if (control != nullptr) control->SetProgress(0.5);
 
+  const std::string& part = book.sheetTargets[chosen];
+  SheetCells placed(part);
   const pugi::xml_node data = Child(Root(doc), "sheetData");
   std::size_t rowsSeen = 0;
+  std::uint32_t nextRow = 0;
   for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
     if (row.type() != pugi::node_element || LocalName(row.name()) != "row") continue;
     if (control != nullptr && (++rowsSeen % 256) == 0) {
       if (control->Check()) return failed(PartStatus::Cancelled);
     }
-    cells.StartRow();
-    std::size_t next = 0;
+    if (!StartRow(row, part, nextRow, placed, error)) return false;
+    std::uint32_t next = 0;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element || LocalName(c.name()) != "c") continue;
-      std::size_t column = next;
-      const std::string_view ref = Attribute(c, "r");
-      if (!ref.empty() && !ParseColumn(ref, column)) return failed(PartStatus::Failed);
-      // Columns must grow within a row; a writer that repeats one gets the next.
-      if (column < next) column = next;
-      if (column >= kMaxTableColumns) {
-        error = kTooManyColumnsText;
-        return false;
-      }
-      const std::string value = ValidUtf8(CellText(c, shared, dateStyles, book.date1904));
-      if (!value.empty()) cells.AddCell(column, value);
+      std::uint32_t column = next;
+      if (!CellColumn(Attribute(c, "r"), nextRow - 1, part, column, error)) return false;
+      if (!placed.AddCell(column, ValidUtf8(CellText(c, shared, styleKinds, book.date1904)), error)) return false;
       next = column + 1;
     }
-    cells.DropLastRowIfBlank();
-    if (!RowsFitDataFile(cells.RowCount(), 1)) {
-      error = kTooManyRowsText;
-      return false;
-    }
+    if (!placed.EndRow(error)) return false;
   }
+  if (!placed.Finish(cells, error)) return false;
   if (control != nullptr) control->SetProgress(1.0);
   return true;
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "import/xlsx_table.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_maker.h"
@@ -271,32 +270,120 @@ TEST(XlsxTable, RefusesBytesThatAreNoWorkbook) {
   }
 }
 
-struct DateCase {
-  double serial;
-  bool date1904;
-  const char* text;
-};
-
-TEST(ExcelDateText, MatchesExcelsCalendar) {
-  // Excel's own display of these serial numbers.
-  const DateCase cases[] = {{1, false, "1900/01/01"},       {59, false, "1900/02/28"},
-                            {60, false, "1900/02/29"},      {61, false, "1900/03/01"},
-                            {45292, false, "2024/01/01"},   {45351.75, false, "2024/02/29"},
-                            {2958465, false, "9999/12/31"}, {1, true, "1904/01/02"}};
-  for (const DateCase& c : cases) EXPECT_EQ(ExcelDateText(c.serial, c.date1904), c.text) << c.serial;
-  EXPECT_EQ(ExcelDateText(-1, false), "");
-  EXPECT_EQ(ExcelDateText(3e6, false), "");
+// LibreOffice writes its default cell format as the custom code General and
+// its own spelling of the number forms; none of them is a date.
+TEST(XlsxTable, NumberFormatsAsLibreOfficeWritesThem) {
+  testing::XlsxParts parts;
+  parts.numFmts =
+      "<numFmt numFmtId=\"164\" formatCode=\"General\"/><numFmt numFmtId=\"165\" formatCode=\"General\\円\"/>"
+      "<numFmt numFmtId=\"166\" formatCode=\"#,##0;\\△#,##0\"/><numFmt numFmtId=\"167\" formatCode=\"hh:mm:ss\"/>"
+      "<numFmt numFmtId=\"168\" formatCode=\"yyyy/m/d\\ h:mm\"/><numFmt numFmtId=\"169\" formatCode=\"m\\月d\\日\"/>";
+  parts.cellXfs =
+      "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/><xf numFmtId=\"168\"/>"
+      "<xf numFmtId=\"169\"/>";
+  parts.sheets.push_back(
+      {"S",
+       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>客数</t></is></c></row>"
+       "<row r=\"2\"><c r=\"A2\" s=\"0\"><v>5471</v></c><c r=\"B2\" s=\"1\"><v>5471</v></c><c r=\"C2\" "
+       "s=\"2\"><v>-5</v></c>"
+       "<c r=\"D2\" s=\"3\"><v>0.378819444444444</v></c><c r=\"E2\" s=\"4\"><v>45296.5729166667</v></c>"
+       "<c r=\"F2\" s=\"5\"><v>45296</v></c></row>"});
+  EXPECT_EQ(CellsOf(ReadOk(testing::MakeXlsx(parts), "lo.xlsx")),
+            (Rows{{"5471", "5471", "-5", "9:05:30", "2024/01/05 13:45:00", "2024/01/05"}}));
 }
 
-TEST(IsDateFormat, BuiltInAndCustomCodes) {
-  EXPECT_TRUE(IsDateFormat(14, ""));
-  EXPECT_TRUE(IsDateFormat(57, ""));
-  EXPECT_FALSE(IsDateFormat(10, ""));
-  EXPECT_TRUE(IsDateFormat(164, "yyyy/m/d"));
-  EXPECT_TRUE(IsDateFormat(165, "[$-411]ggge\"年\"m\"月\"d\"日\""));
-  EXPECT_FALSE(IsDateFormat(166, "h:mm"));
-  EXPECT_FALSE(IsDateFormat(167, "\"day\"0.00"));
-  EXPECT_FALSE(IsDateFormat(168, "[Red]#,##0"));
+struct PlacementCase {
+  const char* name;
+  const char* rows;
+  Rows cells;
+};
+
+class CellPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(CellPlacementTest, EachCellWhereItsReferenceSays) {
+  testing::XlsxParts parts;
+  parts.sheets.push_back({"S", std::string("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>y</t></is></c>"
+                                           "<c r=\"B1\" t=\"inlineStr\"><is><t>x1</t></is></c>"
+                                           "<c r=\"C1\" t=\"inlineStr\"><is><t>x2</t></is></c></row>") +
+                                   GetParam().rows});
+  EXPECT_EQ(CellsOf(ReadOk(testing::MakeXlsx(parts), "p.xlsx")), GetParam().cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Xlsx, CellPlacementTest,
+    ::testing::Values(
+        PlacementCase{"cells_out_of_order",
+                      "<row r=\"2\"><c r=\"C2\"><v>3</v></c><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row>",
+                      {{"1", "2", "3"}}},
+        PlacementCase{"rows_out_of_order",
+                      "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+                      "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>",
+                      {{"2", "", ""}, {"3", "", ""}, {"4", "", ""}, {"5", "", ""}}},
+        PlacementCase{"cell_without_reference_follows_the_one_before",
+                      "<row r=\"2\"><c r=\"B2\"><v>2</v></c><c><v>3</v></c></row><row><c><v>1</v></c></row>",
+                      {{"", "2", "3"}, {"1", "", ""}}},
+        PlacementCase{"row_without_number_takes_its_first_cells",
+                      "<row><c r=\"B7\"><v>3</v></c><c><v>4</v></c></row><row r=\"3\"><c r=\"A3\"><v>1</v></c></row>",
+                      {{"1", "", ""}, {"", "3", "4"}}},
+        PlacementCase{"empty_styled_cells_far_right_are_no_columns",
+                      "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"XFD2\" s=\"0\"/></row>",
+                      {{"1", "", ""}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  const char* rows;
+  const char* message;  // a piece of the message
+};
+
+class CellRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CellRefusalTest, RefusesAndNamesThePart) {
+  testing::XlsxParts parts;
+  parts.sheets.push_back({"S", GetParam().rows});
+  const TableReadResult r = ReadTableBytes(testing::MakeXlsx(parts), "r.xlsx", {});
+  ASSERT_FALSE(r.table.has_value());
+  EXPECT_NE(r.error.find(GetParam().message), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("xl/worksheets/sheet1.xml"), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Xlsx, CellRefusalTest,
+    ::testing::Values(
+        RefusalCase{"repeated_row",
+                    "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+                    "<row r=\"4\"/><row r=\"2\"/><row r=\"3\"><c r=\"B3\"><v>1</v></c></row>",
+                    "行 3 が二度"},
+        RefusalCase{"repeated_cell", "<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>",
+                    "セル B1 が二度"},
+        RefusalCase{"repeated_cell_out_of_order",
+                    "<row r=\"1\"><c r=\"C1\"><v>1</v></c><c r=\"A1\"/><c r=\"C1\"><v>2</v></c></row>",
+                    "セル C1 が二度"},
+        RefusalCase{"repeated_by_following", "<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"A1\"/><c><v>2</v></c></row>",
+                    "セル B1 が二度"},
+        RefusalCase{"cell_of_another_row", "<row r=\"2\"><c r=\"A3\"><v>1</v></c></row>", "A3"},
+        RefusalCase{"not_a_reference", "<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", "1A"},
+        RefusalCase{"beyond_the_last_column", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "XFE1"},
+        RefusalCase{"row_number_zero", "<row r=\"0\"><c><v>1</v></c></row>", "行の番号"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(XlsxTable, RefusesAZipThatHoldsOneNameTwice) {
+  testing::XlsxParts parts;
+  parts.sheets.push_back({"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"});
+  // A second sheet part of the same name, which LibreOffice would read and
+  // the first entry's reader would not.
+  parts.extraFiles["xl/worksheets/sheet9.xml"] =
+      "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData></worksheet>";
+  const std::string book = testing::MakeXlsx(parts);
+  ASSERT_TRUE(ReadTableBytes(book, "d.xlsx", {}).table.has_value());
+  for (const char* twin : {"xl/worksheets/sheet1.xml", "XL/worksheets/Sheet1.xml"}) {
+    const TableReadResult r =
+        ReadTableBytes(testing::RenameInZip(book, "xl/worksheets/sheet9.xml", twin), "d.xlsx", {});
+    ASSERT_FALSE(r.table.has_value()) << twin;
+    EXPECT_NE(r.error.find(twin), std::string::npos) << r.error;
+    EXPECT_TRUE(ListSheets(testing::RenameInZip(book, "xl/worksheets/sheet9.xml", twin)).empty());
+  }
 }
 
 }  // namespace

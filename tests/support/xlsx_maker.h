@@ -23,7 +23,8 @@ struct XlsxParts {
   std::string cellXfs;                     // the content of <cellXfs>, empty for none
   std::string numFmts;                     // the content of <numFmts>
   bool date1904 = false;
-  std::string prefix;  // a namespace prefix on every element ("x:")
+  std::string prefix;                             // a namespace prefix on every element ("x:")
+  std::map<std::string, std::string> extraFiles;  // more entries, by name, as they are
 };
 
 // The bytes of an .xlsx file holding those parts.
@@ -71,6 +72,7 @@ inline std::string MakeXlsx(const XlsxParts& parts) {
                              "</" + p + "cellXfs></" + p + "styleSheet>";
   }
   files["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+  for (const auto& [name, text] : parts.extraFiles) files[name] = text;
 
   zip_error_t error;
   zip_error_init(&error);
@@ -95,6 +97,18 @@ inline std::string MakeXlsx(const XlsxParts& parts) {
   zip_source_close(buffer);
   zip_source_free(buffer);
   zip_error_fini(&error);
+  return bytes;
+}
+
+// The bytes with every occurrence of `from` replaced by `to` of the same
+// length: entry names are stored as they are, so a zip with two names of the
+// same length becomes one that holds one name twice, which libzip refuses to
+// write.
+inline std::string RenameInZip(std::string bytes, const std::string& from, const std::string& to) {
+  if (from.size() != to.size()) throw std::invalid_argument("RenameInZip: names of different lengths");
+  for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+    bytes.replace(at, from.size(), to);
+  }
   return bytes;
 }
 
