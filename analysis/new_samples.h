@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/prediction.h"
 #include "input/ui_ports.h"
@@ -21,13 +22,24 @@ std::optional<NewSampleTable> LoadNewSamples(const std::string& path, MessageSin
 // names the columns. A file whose head is not the program's own is read
 // as such a table; .xlsx always is. Nothing when neither reads it; the
 // reason has been given through `messages`.
-std::optional<NewSampleTable> ReadNewSamplesFile(const std::string& path, MessageSink& messages);
+//
+// A table is read by the import's rules, so that it matches the data file
+// the import made of the same table: its header's names as the import gives
+// them (blanks around dropped, 「，」 for a comma, _2 for a repeated name),
+// numbers in the import's forms (1,234  12%  △5  ¥13) and its missing
+// markers (-, NA, ...) as empty cells; other texts stay as they are.
+// Only the columns named in `wanted` (the model's explanatory variables and
+// its identifier) are kept, so a table of thousands of columns costs only
+// the ones used; empty: every column.
+std::optional<NewSampleTable> ReadNewSamplesFile(const std::string& path, MessageSink& messages,
+                                                 const std::vector<std::string>& wanted = {});
 
 // Cells pasted from a spreadsheet, through the table import's reader of
 // pasted cells (tab-separated, the first row the header; a cell between
 // double quotes may hold TABs and line breaks, "" standing for a quote; rows
 // of blank cells only are left out).
+// Read by the import's rules, as a table file is.
 //   "x\ty\n1\t2\n" -> columns x, y; one row 1, 2
-NewSampleTable NewSamplesFromPastedText(std::string_view text);
+NewSampleTable NewSamplesFromPastedText(std::string_view text, const std::vector<std::string>& wanted = {});
 
 }  // namespace mra

@@ -4,15 +4,13 @@
 
 #include <string>
 
+#include "input/file_error_text.h"
 #include "platform/files.h"
 
 namespace mra {
 
 // The report could not be opened: nothing was written.
 inline constexpr const char* kReportOpenFailedText = "レポート用ファイルのオープンに失敗しました。やり直してください。";
-
-// The reason, in plain words; the system's own message where there is none.
-std::string FileErrorText(const platform::FileError& error);
 
 // kReportOpenFailedText, then "<path>: <reason>".
 std::string ReportOpenFailedMessage(const std::string& path, const platform::FileError& error);

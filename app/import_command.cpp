@@ -17,6 +17,7 @@
 #include "import/import_plan.h"
 #include "import/table_reader.h"
 #include "input/loader.h"
+#include "platform/files.h"
 
 namespace mra {
 
@@ -134,9 +135,19 @@ QString RunImportCommand(QWidget* owner, const UiServices& services, const Impor
   if (target.isEmpty()) return {};
   const std::string title =
       request.path.isEmpty() ? std::string("貼り付けたセル") : TitleOfPath(request.path.toStdString());
+  // The table itself is never replaced, under any of its names.
+  std::vector<platform::FileIdentity> inputs;
+  if (const auto table = platform::IdentityOf(request.path.toStdString()); table && !request.path.isEmpty()) {
+    if (platform::IdentityOf(target.toStdString()) == table) {
+      tell(DataFileIsAnInputMessage(target.toStdString()));
+      return {};
+    }
+    inputs.push_back(*table);
+  }
   const bool written =
       RunWithProgress(owner, QStringLiteral("データファイルを書き込んでいます…"), [&](WorkControl& control) {
-        return WriteDataFile(dialog.Source().table, dialog.Plan(), title, target.toStdString(), error, &control);
+        return WriteDataFile(dialog.Source().table, dialog.Plan(), title, target.toStdString(), error, &control,
+                             inputs);
       });
   if (!written) {
     tell(error);

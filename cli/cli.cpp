@@ -22,6 +22,7 @@
 #include "input/data_set.h"
 #include "input/loader.h"
 #include "input/ui_ports.h"
+#include "platform/files.h"
 
 #ifndef MRA_VERSION
 #error "MRA_VERSION must be defined by the build"
@@ -101,9 +102,12 @@ constexpr std::string_view kHelp =
     "  No<TAB>識別名<TAB>予測値<TAB>標準誤差<TAB>95%信頼区間下限<TAB>95%信頼区間上限<TAB>\n"
     "  95%予測区間下限<TAB>95%予測区間上限<TAB>てこ比<TAB>備考: 新しいサンプルごとに 1 行\n"
     "NEWDATA の列は説明変数と名前で対応させ、ほかの列は使いません。識別名の変数と同じ\n"
-    "名前の列があれば、その値を識別名とします。値がない、または数値でないサンプルは\n"
-    "空欄で、備考にその理由を書きます。てこ比が分析したどのサンプルよりも大きいときは\n"
-    "備考を「外挿」とします。--level を指定すると見出しの 95% はその水準になります。\n"
+    "名前の列があれば、その値を識別名とします。表の NEWDATA は表の取り込み (--import) と\n"
+    "同じ規則で読みます: 列名はデータファイルに書く名前 (前後の空白を除き、カンマは「，」)、\n"
+    "1,234 や 12% や △5 や ¥13 は数値、- や NA は値なしです。-o に NEWDATA と同じファイルは\n"
+    "指定できません。値がない、または数値でないサンプルは空欄で、備考にその理由を\n"
+    "書きます。てこ比が分析したどのサンプルよりも大きいときは備考を「外挿」とします。\n"
+    "--level を指定すると見出しの 95% はその水準になります。\n"
     "\n"
     "--select の METHOD:\n"
     "  stepwise (変数増減法), forward (変数増加法), backward (変数減少法): 偏 F 値で\n"
@@ -441,7 +445,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   // that cannot serve fails before any report is written.
   std::optional<NewSampleTable> newSamples;
   if (options.predict) {
-    newSamples = ReadNewSamplesFile(*options.predict, messages);
+    const std::optional<platform::FileIdentity> newData = platform::IdentityOf(*options.predict);
+    if (options.output && newData && platform::IdentityOf(*options.output) == newData) {
+      messages.ShowMessage("レポートファイル「" + *options.output +
+                               "」は新しいサンプルのファイル (--predict) と同じファイルのため、書き込めません。"
+                               "別のファイル名を指定してください。",
+                           kWarningTitle, MessageIcon::Exclamation);
+      return kExitFailed;
+    }
+    std::vector<std::string> wanted = ExplanatoryNames(data);
+    if (!IdentifierName(data).empty()) wanted.push_back(IdentifierName(data));
+    newSamples = ReadNewSamplesFile(*options.predict, messages, wanted);
     if (!newSamples) return kExitFailed;
     const std::string problem = FindNewSampleProblem(ExplanatoryNames(data), IdentifierName(data), *newSamples);
     if (!problem.empty()) {

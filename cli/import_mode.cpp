@@ -7,6 +7,7 @@
 #include "import/data_file_writer.h"
 #include "import/import_plan.h"
 #include "import/table_reader.h"
+#include "platform/files.h"
 
 namespace mra {
 
@@ -26,8 +27,9 @@ const std::string_view kImportHelp =
     "                          カテゴリーになります\n"
     "表の 1 行目は列名です。1,234 や △5 や 12% などの数値、空欄や NA などの欠測値を\n"
     "読み分けます。-d, -i, -e, --summary, --exclude-incomplete は --import と一緒には\n"
-    "使えません。終了コードは、書き込めたとき 0、読めないか書けないとき 1、使い方の\n"
-    "誤りのとき 2 です。\n";
+    "使えません。表は通常のファイルに限ります (フォルダーや名前付きパイプ、装置は読み\n"
+    "ません)。-o に表と同じファイル (リンクやハードリンクを含む) は指定できません。\n"
+    "終了コードは、書き込めたとき 0、読めないか書けないとき 1、使い方の誤りのとき 2 です。\n";
 
 namespace {
 
@@ -120,7 +122,13 @@ ImportOptions ParseImportArguments(const std::vector<std::string>& args) {
 }
 
 int Failure(std::ostream& err, const std::string& text) {
-  err << kImportErrorTitle << ": " << text << '\n';
+  std::string_view rest = text;
+  for (;;) {
+    const std::size_t end = rest.find('\n');
+    err << kImportErrorTitle << ": " << rest.substr(0, end) << '\n';
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
   err.flush();
   return kExitFailed;
 }
@@ -158,6 +166,11 @@ int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::o
     err.flush();
     return kExitUsage;
   }
+  // The data file may never replace the table it is made of, under any name.
+  const std::optional<platform::FileIdentity> tableIdentity = platform::IdentityOf(*o.table);
+  if (tableIdentity && platform::IdentityOf(*o.output) == tableIdentity) {
+    return Failure(err, DataFileIsAnInputMessage(*o.output));
+  }
   TableReadResult read = ReadTableFile(*o.table, readOptions);
   if (!read.table) return Failure(err, read.error);
   const NamedTable& table = *read.table;
@@ -188,7 +201,9 @@ int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::o
   err << kImportTitle << ": " << format << "、" << plan.rows << " 行、" << plan.columns.size() << " 変数\n";
   for (const std::string& note : plan.notes) err << kImportTitle << ": " << note << '\n';
   std::string error;
-  if (!WriteDataFile(table, plan, TitleOfPath(*o.table), *o.output, error)) return Failure(err, error);
+  std::vector<platform::FileIdentity> inputs;
+  if (tableIdentity) inputs.push_back(*tableIdentity);
+  if (!WriteDataFile(table, plan, TitleOfPath(*o.table), *o.output, error, nullptr, inputs)) return Failure(err, error);
   err.flush();
   return kExitComplete;
 }

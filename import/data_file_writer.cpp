@@ -1,10 +1,12 @@
 #include "import/data_file_writer.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 
 #include "import/cell_value.h"
 #include "input/csv_split.h"
+#include "input/file_error_text.h"
 #include "input/text_lines.h"
 #include "platform/codepage.h"
 #include "platform/replacing_file.h"
@@ -139,24 +141,45 @@ bool FormatDataFile(const NamedTable& table, const ImportPlan& plan, const std::
 }
 
 bool WriteDataFile(const NamedTable& table, const ImportPlan& plan, const std::string& title, const std::string& path,
-                   std::string& error, WorkControl* control) {
+                   std::string& error, WorkControl* control, const std::vector<platform::FileIdentity>& inputs) {
   std::string bytes;
   if (!FormatDataFile(table, plan, title, bytes, error, control)) return false;
+  // A link stays a link: the file it names is replaced.
+  const std::string target = platform::ResolveLinks(path);
   platform::ReplacingFile file;
-  if (file.Open(path, std::nullopt) != platform::ReplaceStatus::Done) {
-    error = "データファイルを書き込めません: " + path;
+  auto failed = [&](const platform::FileError& why) {
+    error = std::string(kDataFileNotWrittenText) + "\n" + FilePathReasonLine(path, why);
     return false;
+  };
+  switch (file.Open(target, inputs)) {
+    case platform::ReplaceStatus::Done:
+      break;
+    case platform::ReplaceStatus::Guarded:
+      error = DataFileIsAnInputMessage(path);
+      return false;
+    case platform::ReplaceStatus::Failed:
+      return failed(file.Error());
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) {
+    const platform::FileError why = platform::FileErrorFromErrno(errno);
     file.Discard();
-    error = "データファイルを書き込めません: " + path;
-    return false;
+    return failed(why);
   }
-  if (file.Commit() != platform::ReplaceStatus::Done) {
-    error = "データファイルを書き込めません: " + path;
-    return false;
+  switch (file.Commit()) {
+    case platform::ReplaceStatus::Done:
+      return true;
+    case platform::ReplaceStatus::Guarded:
+      error = DataFileIsAnInputMessage(path);
+      return false;
+    case platform::ReplaceStatus::Failed:
+      break;
   }
-  return true;
+  return failed(file.Error());
+}
+
+std::string DataFileIsAnInputMessage(const std::string& path) {
+  return "データファイル「" + path +
+         "」は取り込む表と同じファイルのため、書き込めません。別のファイル名を指定してください。";
 }
 
 std::string TitleOfPath(const std::string& source) {

@@ -11,6 +11,7 @@
 #include "import/import_plan.h"
 #include "import/table_reader.h"
 #include "input/work_control.h"
+#include "platform/files.h"
 
 namespace mra {
 
@@ -24,9 +25,19 @@ std::vector<std::vector<std::string>> ImportedRows(const NamedTable& table, cons
 bool FormatDataFile(const NamedTable& table, const ImportPlan& plan, const std::string& title, std::string& bytes,
                     std::string& error, WorkControl* control = nullptr);
 
-// Writes it at `path`, replacing a file there only once it is complete.
+// The first line of the message when the data file could not be written; the
+// second gives the path and the reason.
+inline constexpr const char* kDataFileNotWrittenText = "データファイルを書き込めません。";
+
+// Writes it at `path` (a link: the file it names), replacing a file there
+// only once it is complete. Never over one of `inputs` (the table read),
+// compared by identity, so another name or a hard link of it is refused too.
 bool WriteDataFile(const NamedTable& table, const ImportPlan& plan, const std::string& title, const std::string& path,
-                   std::string& error, WorkControl* control = nullptr);
+                   std::string& error, WorkControl* control = nullptr,
+                   const std::vector<platform::FileIdentity>& inputs = {});
+
+// Why the data file cannot be at `path`: it is the table being imported.
+std::string DataFileIsAnInputMessage(const std::string& path);
 
 // The name proposed for the data file of a source: beside it, its name with
 // _mra.csv ("/d/売上.xlsx" -> "/d/売上_mra.csv").

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "import/cell_value.h"
@@ -67,6 +68,46 @@ std::string WrittenText(std::string_view text) {
     }
   }
   return std::string(TrimCellBlanks(out));
+}
+
+std::string HeaderName(std::string_view header, std::size_t column) {
+  std::string name = WrittenText(header);
+  if (name.empty()) name = "列" + std::to_string(column + 1);
+  return name;
+}
+
+bool NumberRepeatedNames(std::vector<std::string>& names) {
+  std::unordered_set<std::string> used(names.begin(), names.end());
+  std::unordered_set<std::string> taken;
+  // Per repeated name, the suffix to try next: every one below it is taken,
+  // so each name's suffixes are tried once in all (linear, not quadratic,
+  // in a header of thousands of one name).
+  std::unordered_map<std::string, std::size_t> next;
+  bool renamed = false;
+  std::string candidate;
+  for (std::string& name : names) {
+    if (taken.insert(name).second) continue;
+    std::size_t& k = next.try_emplace(name, 2).first->second;
+    for (;; ++k) {
+      candidate = name;
+      candidate += '_';
+      candidate += std::to_string(k);
+      if (!used.contains(candidate) && !taken.contains(candidate)) break;
+    }
+    ++k;
+    taken.insert(candidate);
+    name = candidate;
+    renamed = true;
+  }
+  return renamed;
+}
+
+std::vector<std::string> DataFileNames(const std::vector<std::string>& header) {
+  std::vector<std::string> names;
+  names.reserve(header.size());
+  for (std::size_t c = 0; c < header.size(); ++c) names.push_back(HeaderName(header[c], c));
+  NumberRepeatedNames(names);
+  return names;
 }
 
 bool SummarizeColumns(const NamedTable& table, std::vector<ColumnSummary>& summaries, WorkControl* control) {
@@ -138,8 +179,7 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
     const std::string& source = table.names[c];
     if (source.find_first_of(",\"") != std::string::npos) replacedMarks = true;
     if (source.find_first_of("\r\n\t") != std::string::npos) lineEnds = true;
-    std::string name = WrittenText(source);
-    if (name.empty()) name = "列" + std::to_string(c + 1);
+    std::string name = HeaderName(source, c);
     plan.columns.push_back({name, c, false, {}, false});
     const auto chosen = choices.indicators.find(c);
     if (chosen == choices.indicators.end()) continue;
@@ -169,23 +209,11 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
     return plan;
   }
 
-  // Repeated names get _2, _3, ...; a name so made is never one already used.
-  std::unordered_set<std::string> used;
-  for (const ImportColumn& column : plan.columns) used.insert(column.name);
-  std::unordered_set<std::string> taken;
-  bool renamed = false;
-  for (ImportColumn& column : plan.columns) {
-    if (taken.insert(column.name).second) continue;
-    for (std::size_t k = 2;; ++k) {
-      const std::string candidate = column.name + "_" + std::to_string(k);
-      if (!used.contains(candidate) && !taken.contains(candidate)) {
-        column.name = candidate;
-        taken.insert(candidate);
-        break;
-      }
-    }
-    renamed = true;
-  }
+  std::vector<std::string> names;
+  names.reserve(plan.columns.size());
+  for (const ImportColumn& column : plan.columns) names.push_back(column.name);
+  const bool renamed = NumberRepeatedNames(names);
+  for (std::size_t k = 0; k < names.size(); ++k) plan.columns[k].name = std::move(names[k]);
 
   std::vector<std::string> outside;
   for (const ImportColumn& column : plan.columns) {

@@ -74,6 +74,16 @@ struct ImportPlan {
 // A cell's text as the data file gets it (see above).
 std::string WrittenText(std::string_view text);
 
+// The name a header cell of column `column` (from 0) gives its variable:
+// WrittenText, 列N for an empty one.
+std::string HeaderName(std::string_view header, std::size_t column);
+// Gives repeated names _2, _3, ... (a name so made is never one already
+// there); true when any was renamed.
+bool NumberRepeatedNames(std::vector<std::string>& names);
+// The variables' names for a header, as PlanImport names the columns without
+// indicators (NEWDATA of a prediction is matched by them).
+std::vector<std::string> DataFileNames(const std::vector<std::string>& header);
+
 ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>& summaries,
                       const ImportChoices& choices);
 

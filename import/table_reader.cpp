@@ -1,6 +1,8 @@
 #include "import/table_reader.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 
 #include "import/text_table.h"
 #include "import/xlsx_table.h"
@@ -64,14 +66,62 @@ TableReadResult ReadTableBytes(std::string_view bytes, const std::string& name, 
   return Finish(std::move(cells), std::move(format), options);
 }
 
+namespace {
+
+constexpr std::size_t kReadPiece = std::size_t{8} << 20;
+
+// The whole file, read in pieces so that a stop is seen between them. Only
+// a regular file is read: a folder, a pipe or a device is refused at once
+// (opening a pipe never waits for a writer).
+bool ReadRegularFile(const std::string& path, std::string& bytes, WorkControl* control, std::string& error) {
+  platform::InputFile file;
+  switch (platform::OpenRegularFile(path, file)) {
+    case platform::OpenStatus::Opened:
+      break;
+    case platform::OpenStatus::NotRegular:
+      error =
+          "「" + path + "」は通常のファイルではないため、表として読めません (フォルダーや名前付きパイプ、装置など)。";
+      return false;
+    case platform::OpenStatus::CannotOpen:
+      error = "ファイルを読めません: " + path;
+      return false;
+  }
+  // One byte more than the size at opening, so that the end is seen without
+  // growing; a file that grows meanwhile is still read to its end.
+  bytes.resize(static_cast<std::size_t>(file.size) + 1);
+  std::size_t size = 0;
+  for (;;) {
+    if (control != nullptr && control->Check()) {
+      error = kTableReadCancelledText;
+      return false;
+    }
+    if (size == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + kReadPiece);
+    const std::size_t want = std::min(kReadPiece, bytes.size() - size);
+    const std::size_t got = std::fread(bytes.data() + size, 1, want, file.handle.get());
+    size += got;
+    if (got < want) break;
+  }
+  bytes.resize(size);
+  if (std::ferror(file.handle.get()) != 0) {
+    error = "ファイルを読めません: " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TableReadResult ReadTableFile(const std::string& path, const TableReadOptions& options, WorkControl* control) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) {
-    TableReadResult result;
-    result.error = "ファイルを読めません: " + path;
+  TableReadResult result;
+  try {
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes, control, result.error)) return result;
+    return ReadTableBytes(bytes, path, options, control);
+  } catch (const std::bad_alloc&) {
+    result = {};
+    result.error = "メモリが足りないため、表「" + path + "」を読めません。";
     return result;
   }
-  return ReadTableBytes(bytes, path, options, control);
 }
 
 TableReadResult ReadPastedTable(std::string_view text, const TableReadOptions& options) {

@@ -54,7 +54,8 @@ struct TableReadResult {
 TableKind TableKindOfPath(const std::string& path);
 
 // Reads a file; `control`, when given, is checked between pieces and gets the
-// progress.
+// progress. Only a regular file is a table: a folder, a pipe (FIFO), a socket
+// or a device is refused at once, without waiting for a writer.
 TableReadResult ReadTableFile(const std::string& path, const TableReadOptions& options, WorkControl* control = nullptr);
 // The same from bytes held in memory; `name` gives the kind and the separator
 // preferred on a tie (its extension), as a file's name does.

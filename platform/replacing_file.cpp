@@ -2,6 +2,7 @@
 
 #include "platform/replacing_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -9,8 +10,8 @@ namespace mra::platform {
 
 namespace {
 
-bool IsGuarded(const std::optional<FileIdentity>& identity, const std::optional<FileIdentity>& guarded) {
-  return identity && guarded && *identity == *guarded;
+bool IsGuarded(const std::optional<FileIdentity>& identity, const std::vector<FileIdentity>& guarded) {
+  return identity && std::find(guarded.begin(), guarded.end(), *identity) != guarded.end();
 }
 
 // The folder part (with which the folder is opened) and the name.
@@ -68,8 +69,15 @@ ReplaceStatus ReplacingFile::Fail(FileError error) {
 
 ReplaceStatus ReplacingFile::Open(const std::string& destination, const std::optional<FileIdentity>& guarded,
                                   std::function<void()> beforeReplace) {
+  std::vector<FileIdentity> files;
+  if (guarded) files.push_back(*guarded);
+  return Open(destination, std::move(files), std::move(beforeReplace));
+}
+
+ReplaceStatus ReplacingFile::Open(const std::string& destination, std::vector<FileIdentity> guarded,
+                                  std::function<void()> beforeReplace) {
   Discard();
-  guarded_ = guarded;
+  guarded_ = std::move(guarded);
   beforeReplace_ = std::move(beforeReplace);
   error_ = {};
   inPlace_ = false;

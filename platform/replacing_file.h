@@ -10,7 +10,7 @@
 // checks, the temporary file, the replacement) names its file relative to
 // that folder, so a link in the path that changes meanwhile redirects none.
 //
-// A guarded file (the data file of a run) is never written, emptied or
+// A guarded file (the data file of a run, the table being imported) is never written, emptied or
 // replaced: its identity is checked against what Open finds at the
 // destination, against what it actually opens, and against what Commit is
 // about to replace.
@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/folder.h"
@@ -46,6 +47,9 @@ class ReplacingFile {
   // has been written and before the destination is checked and replaced (the
   // tests swap files there).
   ReplaceStatus Open(const std::string& destination, const std::optional<FileIdentity>& guarded,
+                     std::function<void()> beforeReplace = {});
+  // The same with any number of guarded files (the inputs of a job).
+  ReplaceStatus Open(const std::string& destination, std::vector<FileIdentity> guarded,
                      std::function<void()> beforeReplace = {});
   // The open stream (binary, unbuffered by stdio's own choice left to the
   // caller); null when none is open.
@@ -76,7 +80,7 @@ class ReplacingFile {
   std::string temporary_;  // the temporary file's name in folder_; empty when there is none to remove
   FileIdentity temporaryIdentity_;
   FileHandle stream_;
-  std::optional<FileIdentity> guarded_;
+  std::vector<FileIdentity> guarded_;
   std::function<void()> beforeReplace_;
   FileError error_;
   bool inPlace_ = false;

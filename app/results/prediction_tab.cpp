@@ -214,10 +214,17 @@ void PredictionTab::OnLoad() {
   request.kind = FileKind::kNewSamples;
   const QString path = services_.fileDialogs.GetOpenFileName(this, request);
   if (path.isEmpty()) return;
-  std::optional<NewSampleTable> samples = ReadNewSamplesFile(path.toStdString(), services_.messages);
+  std::optional<NewSampleTable> samples = ReadNewSamplesFile(path.toStdString(), services_.messages, WantedColumns());
   if (!samples) return;  // the loader has said why
   folder_ = QFileInfo(path).absolutePath();
-  Take(std::move(*samples), QFileInfo(path).fileName());
+  Take(std::move(*samples), QFileInfo(path).fileName(), path.toStdString());
+}
+
+std::vector<std::string> PredictionTab::WantedColumns() const {
+  if (!summary_) return {};
+  std::vector<std::string> wanted = summary_->prediction.names;
+  if (!summary_->prediction.identifierName.empty()) wanted.push_back(summary_->prediction.identifierName);
+  return wanted;
 }
 
 void PredictionTab::OnPaste() { PasteCells(QGuiApplication::clipboard()->text()); }
@@ -230,10 +237,10 @@ void PredictionTab::PasteCells(const QString& text) {
         kWarningTitle, MessageIcon::Exclamation);
     return;
   }
-  Take(std::move(samples), Utf8("貼り付けたセル"));
+  Take(std::move(samples), Utf8("貼り付けたセル"), {});
 }
 
-void PredictionTab::Take(NewSampleTable samples, const QString& source) {
+void PredictionTab::Take(NewSampleTable samples, const QString& source, const std::string& file) {
   if (!summary_) return;
   const std::string problem =
       FindNewSampleProblem(summary_->prediction.names, summary_->prediction.identifierName, samples);
@@ -244,6 +251,7 @@ void PredictionTab::Take(NewSampleTable samples, const QString& source) {
   }
   samples_ = std::move(samples);
   source_ = source;
+  samplesFile_ = file;
   Predict();
 }
 
@@ -283,6 +291,11 @@ void PredictionTab::OnSave() {
   const QString path = services_.fileDialogs.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
   const std::string target = platform::ResolveLinks(path.toStdString());
+  if (const auto samples = platform::IdentityOf(samplesFile_); samples && platform::IdentityOf(target) == samples) {
+    services_.messages.ShowMessage("新しいサンプルのファイルには保存できません。別のファイル名を指定してください。",
+                                   kWarningTitle, MessageIcon::Exclamation);
+    return;
+  }
   switch (SavePredictionCsv(target, *prediction_, platform::IdentityOf(dataFile_.toStdString()))) {
     case platform::ReplaceStatus::Done:
       return;

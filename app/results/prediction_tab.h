@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -41,8 +43,10 @@ class PredictionTab final : public QWidget {
   void OnPaste();
   void OnCopy();
   void OnSave();
-  void Take(NewSampleTable samples, const QString& source);
+  void Take(NewSampleTable samples, const QString& source, const std::string& file);
   void Predict();
+  // The columns of new samples that the model uses.
+  std::vector<std::string> WantedColumns() const;
   void ShowNothing(const QString& why);
 
   UiServices services_;
@@ -52,6 +56,7 @@ class PredictionTab final : public QWidget {
   std::optional<NewSampleTable> samples_;
   std::shared_ptr<const Prediction> prediction_;
   QString source_;
+  std::string samplesFile_;  // the new samples' file; empty for pasted cells
   QLabel* status_ = nullptr;
   QLabel* gaps_ = nullptr;
   QDoubleSpinBox* level_ = nullptr;

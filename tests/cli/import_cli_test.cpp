@@ -104,6 +104,16 @@ TEST_F(ImportCliTest, AnUnreadableTableFailsWithAMessage) {
   EXPECT_FALSE(std::filesystem::exists(testing::TempDir::ToPath(output)));
 }
 
+// As the report's failures do, a data file not written says where and why.
+TEST_F(ImportCliTest, AWriteFailureNamesThePathAndTheReason) {
+  const std::string table = dir.Write("t.csv", "a\n1\n");
+  const std::string nowhere = dir.File("none/out.csv");
+  EXPECT_EQ(Run({"--import", table, "-o", nowhere}), 1);
+  EXPECT_EQ(err.str().substr(err.str().find("表の取り込みエラー")),
+            "表の取り込みエラー: データファイルを書き込めません。\n表の取り込みエラー: " + nowhere +
+                ": フォルダーがありません\n");
+}
+
 TEST_F(ImportCliTest, HelpTellsTheImport) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out.str().find("--import TABLE -o DATAFILE"), std::string::npos);

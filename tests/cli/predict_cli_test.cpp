@@ -119,6 +119,26 @@ TEST_F(PredictCliTest, ReadsAnOrdinaryTableWithAHeaderRowToo) {
   EXPECT_EQ(out.str(), fromDataFile);
 }
 
+// A table of new samples is read by the import's rules, so that it matches
+// the data file the import makes of a table like it: names as the import
+// writes them, numbers in office forms, missing markers as missing.
+TEST_F(PredictCliTest, ReadsATableByTheImportsRules) {
+  const std::string imported = dir.Write(
+      "imported.csv", Cp932Lines(DataFileLines({"広告，費", "面積", "y"},
+                                               {"1,2,2", "2,1,4", "3,5,5", "4,3,4", "5,4,5", "6,2,7", "7,3,6"})));
+  const std::string plain =
+      dir.Write("plain.csv", Cp932Lines(DataFileLines({"広告，費", "面積"}, {"1234,0.12", "-5,13", ",1", "2,"})));
+  ASSERT_EQ(Run({"--predict", plain, "-d", "y", imported}), kExitComplete) << err.str();
+  const std::string expected = out.str();
+  ASSERT_NE(expected.find("説明変数「広告，費」の値がありません"), std::string::npos) << expected;
+
+  const std::string table =
+      dir.Write("office.csv", "\"広告,費\", 面積 ,他\r\n\"1,234\",12%,x\r\n△5,¥13,y\r\n-,1,z\r\n2,NA,w\r\n");
+  ASSERT_EQ(Run({"--predict", table, "-d", "y", imported}), kExitComplete) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str(), expected);
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;  // before the data file

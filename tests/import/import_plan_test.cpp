@@ -77,6 +77,25 @@ TEST(PlanImport, NamesEmptyRepeatedAndWithCommas) {
   EXPECT_TRUE(toldRepeat);
 }
 
+// The widest header of one name: every suffix is found once, so the plan
+// stays quick (a search from _2 for each column was quadratic), and a name
+// the header has (x_5) is still never made twice.
+TEST(PlanImport, AHeaderOfOneNameRepeatedEverywhere) {
+  std::string csv;
+  for (std::size_t c = 0; c < kMaxTableColumns; ++c) csv += c == 0 ? "x" : (c == 10 ? ",x_5" : ",x");
+  csv += "\n1\n";
+  const NamedTable t = Read(csv);
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  ASSERT_TRUE(plan.error.empty()) << plan.error;
+  ASSERT_EQ(plan.columns.size(), kMaxTableColumns);
+  EXPECT_EQ(plan.columns[0].name, "x");
+  EXPECT_EQ(plan.columns[1].name, "x_2");
+  EXPECT_EQ(plan.columns[4].name, "x_6");  // x_5 is the header's own
+  EXPECT_EQ(plan.columns[10].name, "x_5");
+  EXPECT_EQ(plan.columns.back().name, "x_" + std::to_string(kMaxTableColumns));
+  EXPECT_EQ(DataFileNames(t.names).back(), plan.columns.back().name);
+}
+
 TEST(FormatDataFile, WritesTheProgramsOwnLayout) {
   const NamedTable t = Read("店舗,売上,率\n新宿店,\"1,234\",12%\n\"渋谷,南口\",NA,△5\n池袋店,－,\n");
   const ImportPlan plan = PlanImport(t, Summaries(t), {});
