@@ -219,16 +219,31 @@ RunResult FormExecuteMRA1::RunOffThread(const std::string& path) {
   progress.setAutoReset(false);
   // Starts the wait of minimumDuration from now (the bar's first value).
   progress.setValue(0);
+  // The run's last step, putting the report in place, is no longer stopped:
+  // from then on キャンセル is not offered, and a press that came just too
+  // late says what happens instead.
+  auto finishing = [&] {
+    progress.setLabelText(QStringLiteral("レポートを保存しています…"));
+    if (auto* button = progress.findChild<QPushButton*>()) button->setEnabled(false);
+  };
   connect(&progress, &QProgressDialog::canceled, this, [&] {
-    control.Cancel();
-    progress.setLabelText(QStringLiteral("分析を中止しています…"));
+    if (control.Cancel()) {
+      progress.setLabelText(QStringLiteral("分析を中止しています…"));
+    } else {
+      finishing();
+    }
   });
   QTimer ticker;
   ticker.setInterval(kProgressInterval);
+  bool finishingShown = false;
   connect(&ticker, &QTimer::timeout, this, [&] {
     // Only forward: another value at the minimum would start the wait anew.
     const int done = control.Permille();
     if (!progress.wasCanceled() && done > progress.value()) progress.setValue(done);
+    if (!finishingShown && control.Finishing()) {
+      finishingShown = true;
+      finishing();
+    }
   });
 
   running_ = true;

@@ -1,6 +1,7 @@
 #include "analysis/model_checks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/quiet_math.h"
@@ -41,6 +43,17 @@ constexpr int kWhiteLimit = 1000;
 constexpr double kAliasedShare = 1e-10;
 
 constexpr int kSamplesPerPiece = 512;
+
+// Shares of the checks' progress, as their times fall on 32,767 samples of
+// 200 explanatory variables: the pass over the samples for the influence
+// figures and HC3 from kInfluenceFrom to kInfluenceTo, White's test (not
+// made there; its cross products can cost more than that pass) from
+// kWhiteFrom to kWhiteTo, and the condition diagnostics, a third of the
+// time, last.
+constexpr double kInfluenceFrom = 0.08;
+constexpr double kInfluenceTo = 0.6;
+constexpr double kWhiteFrom = 0.62;
+constexpr double kWhiteTo = 0.64;
 
 Figure Checked(double v, std::string_view why = kNotFinite) {
   return std::isfinite(v) ? Figure::Of(v) : Figure::Missing(why);
@@ -248,7 +261,8 @@ void AddCondition(const AnalysisWorkspace& ws, int N, RunSummary& out) {
 // the standardized deviations u, whose squares and products span, with the
 // intercept, the same space as those of the raw values, with far better
 // conditioned cross products.
-void AddWhite(const AnalysisWorkspace& ws, int N, const std::vector<double>& w, ResidualTest& test) {
+void AddWhite(const AnalysisWorkspace& ws, int N, const std::vector<double>& w, ResidualTest& test,
+              const StageProgress& progress) {
   const int p = ws.explCount;
   const int q = p * (p + 3) / 2;
   if (q > N - 2 || q > kWhiteLimit) {
@@ -305,6 +319,7 @@ void AddWhite(const AnalysisWorkspace& ws, int N, const std::vector<double>& w, 
   const int pieces = (width + kRowsPerPiece - 1) / kRowsPerPiece;
   ThreadTeam team(std::min<std::size_t>(HardwareThreads(), static_cast<std::size_t>(pieces)));
   for (int begin = 1; begin <= N; begin += kChunk) {
+    progress.Check(static_cast<double>(begin) / N);
     const int count = std::min(kChunk, N - begin + 1);
     fill(begin, count);
     for (int c = 0; c < width; ++c) {
@@ -421,12 +436,12 @@ ResidualTest BreuschPaganTest(const AnalysisWorkspace& ws, const std::vector<dou
   return test;
 }
 
-ResidualTest WhiteTest(const AnalysisWorkspace& ws, const ResidualBasis& basis) {
+ResidualTest WhiteTest(const AnalysisWorkspace& ws, const ResidualBasis& basis, const StageProgress& progress) {
   constexpr std::string_view kName = "White";
   if (!basis.finite) return Unavailable(kName, kMissingResiduals);
   ResidualTest test;
   test.name = kName;
-  AddWhite(ws, static_cast<int>(basis.w.size()), basis.w, test);
+  AddWhite(ws, static_cast<int>(basis.w.size()), basis.w, test, progress);
   test.reading = Reading(test, true);
   return test;
 }
@@ -505,7 +520,8 @@ void AddFitMeasures(const RegressionResults& results, int p, RunSummary& out) {
 // Influence of each sample (DFBETAS, DFFITS, COVRATIO and R's marks) and the
 // HC3 standard errors, from the leverages, residuals and standardized
 // residuals the samples already hold and the inverse correlation matrix.
-void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& inverse, RunSummary& out) {
+void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& inverse, RunSummary& out,
+                  const StageProgress& progress) {
   const int N = out.sampleCount;
   const int p = ws.explCount;
   const int k = p + 1;  // coefficients
@@ -542,7 +558,9 @@ void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& invers
   const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
   std::vector<double> hc3Sums(static_cast<std::size_t>(pieces) * k, 0.0);
   std::vector<char> leverageOne(static_cast<std::size_t>(pieces), 0);
+  std::atomic<std::size_t> ended{0};
   RunPieces(static_cast<std::size_t>(pieces), HardwareThreads(), [&](std::size_t piece) {
+    progress.StopIfAsked();
     std::vector<double> u(static_cast<std::size_t>(p)), g(static_cast<std::size_t>(k));
     double* hc3 = hc3Sums.data() + piece * static_cast<std::size_t>(k);
     const int begin = static_cast<int>(piece) * kSamplesPerPiece + 1;
@@ -598,6 +616,7 @@ void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& invers
       if (std::fabs(dffits) > dffitsBound || std::fabs(1 - covratio) > covratioBound) mark = true;
       f.influential = mark;
     }
+    progress.PieceDone(ended, static_cast<std::size_t>(pieces));
   });
   out.influentialCount = 0;
   for (const SampleFigures& s : out.samples) out.influentialCount += s.influential ? 1 : 0;
@@ -629,13 +648,20 @@ void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& invers
 
 }  // namespace
 
-void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary) {
+void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary,
+                    const StageProgress& progress) {
+  progress.Check(0.0);
   AddFitMeasures(results, ws.explCount, summary);
   const std::vector<double> inverse = FullInverse(ws);
-  AddInfluence(ws, inverse, summary);
+  progress.Check(kInfluenceFrom);
+  AddInfluence(ws, inverse, summary, progress.Part(kInfluenceFrom, kInfluenceTo));
+  progress.Check(kInfluenceTo);
   const ResidualBasis basis = ResidualsOf(summary);
-  summary.residualTests = {BreuschPaganTest(ws, inverse, basis), WhiteTest(ws, basis), ShapiroWilkTest(basis),
-                           JarqueBeraTest(basis)};
+  ResidualTest breuschPagan = BreuschPaganTest(ws, inverse, basis);
+  progress.Check(kWhiteFrom);
+  ResidualTest white = WhiteTest(ws, basis, progress.Part(kWhiteFrom, kWhiteTo));
+  summary.residualTests = {std::move(breuschPagan), std::move(white), ShapiroWilkTest(basis), JarqueBeraTest(basis)};
+  progress.Check(kWhiteTo);
   AddCondition(ws, summary.sampleCount, summary);
 }
 

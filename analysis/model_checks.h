@@ -4,6 +4,7 @@
 // and the fit measures logLik and BIC. Internal to ComputeRunSummary.
 
 #include "analysis/run_summary.h"
+#include "analysis/stage_progress.h"
 #include "analysis/workspace.h"
 #include "engine/regression_results.h"
 
@@ -11,7 +12,9 @@ namespace mra {
 
 // Fills the checks' figures of `summary`, whose model figures, coefficient
 // rows and samples (residuals, leverages, standardized residuals, Cook's
-// distances) ComputeRunSummary has already filled from `ws` and `r`.
-void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary);
+// distances) ComputeRunSummary has already filled from `ws` and `r`. Checks
+// `progress` between the checks and inside their passes over the samples.
+void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary,
+                    const StageProgress& progress = {});
 
 }  // namespace mra

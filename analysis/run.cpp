@@ -11,6 +11,7 @@
 #include "analysis/run_checks.h"
 #include "analysis/run_in_workspace.h"
 #include "analysis/run_stages.h"
+#include "analysis/stage_progress.h"
 #include "engine/basic_statistics.h"
 #include "engine/compute_options.h"
 #include "engine/estimates.h"
@@ -29,6 +30,9 @@ namespace mra {
 namespace {
 
 constexpr const char* kUnknownFailure = "分析中に原因のわからないエラーが発生しました。";
+constexpr const char* kNoMemoryForSummary =
+    "メモリが不足しているため、分析結果の数値（検定、信頼区間、診断）を求められませんでした。"
+    "レポートは最後まで作成されています。";
 constexpr const char* kReportIsDataFile =
     "レポートファイルにデータファイル自身が指定されています。"
     "データファイルを上書きしないよう、別のファイル名を指定してください。";
@@ -69,9 +73,16 @@ bool HasIdentifier(const DataSet& data) {
 // Everything that can refuse a run before the report is opened: the checks of
 // the roles and counts, the extraction and the statistics, which need no file
 // of their own. Raises StageFailure.
-// Shares of a run's progress: the extraction up to kExtractedShare, then
-// the statistics and each stage of the report.
-constexpr double kExtractedShare = 0.4;
+// Shares of a run's progress: the extraction, the statistics and each stage
+// of the report up to kReportWrittenShare, then the summary and its model
+// checks, which on 32,767 samples of 200 explanatory variables take twice as
+// long as everything before them, up to kSummarizedShare; the report put in
+// place at 1.
+constexpr double kReportWrittenShare = 0.35;
+constexpr double kSummarizedShare = 0.99;
+// A point of the part before the summary, given as its share of that part.
+constexpr double Share(double ofReport) { return ofReport * kReportWrittenShare; }
+constexpr double kExtractedShare = Share(0.4);
 
 void Checkpoint(WorkControl& control, double done) {
   control.SetProgress(done);
@@ -126,7 +137,7 @@ ExtractedSamples PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkCont
   AllocateWorkspace(ws);
   ComputeBasicStatistics(ws, static_cast<std::int16_t>(samples.count), options);
   CheckBasicStatistics(ws);
-  Checkpoint(control, 0.5);
+  Checkpoint(control, Share(0.5));
   return samples;
 }
 
@@ -180,75 +191,95 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   ReportFile report;  // without a path never opened: every write is ignored
   if (withReport) {
     if (hooks.beforeReportOpen) hooks.beforeReportOpen();
-    const platform::ReplaceStatus opened = report.Open(resolvedPath, dataIdentity, hooks.beforeReportReplace);
+    const platform::ReplaceStatus opened = report.Open(resolvedPath, dataIdentity);
     if (opened != platform::ReplaceStatus::Done) {
       warn(opened == platform::ReplaceStatus::Guarded ? kReportIsDataFile
                                                       : ReportOpenFailedMessage(reportPath, report.Error()));
       return result;
     }
   }
+  // Nothing of a stopped run replaces the previous report.
+  auto stopped = [&] {
+    const bool inPlace = report.WrittenInPlace();
+    report.Abandon();
+    messages.ShowMessage(inPlace ? kRunCancelledInPlaceText : kRunCancelledText, kWarningTitle,
+                         MessageIcon::Exclamation);
+    return RunResult{};
+  };
   // A report that was never put in place changed nothing: the previous one,
   // if any, is still there.
   auto notReplaced = [&] {
     warn(report.CloseStatus() == platform::ReplaceStatus::Guarded
              ? kReportIsDataFile
              : ReportNotReplacedMessage(reportPath, report.Error(), report.PathHadAFile()));
-    return result;
+    return RunResult{};
   };
 
   const auto N = static_cast<std::int16_t>(samples.count);
+  std::optional<Failure> failure;        // of a stage: the report ends there, incomplete
+  std::optional<std::string> noSummary;  // why a complete run has no summary
   try {
     WriteBasicStatistics(workspace, N, report, options);
-    Checkpoint(control, 0.6);
+    Checkpoint(control, Share(0.6));
     workspace.pivotLimit = kPivotWarningLimit;
     BuildVariableOrder(workspace);
     WriteModelSection(workspace, report);
-    Checkpoint(control, 0.7);
+    Checkpoint(control, Share(0.7));
     SweepAndReport(workspace, N, report, options);
-    Checkpoint(control, 0.85);
+    Checkpoint(control, Share(0.85));
     WriteEstimates(workspace, N, report, options);
-    Checkpoint(control, 1.0);
+    Checkpoint(control, Share(1.0));
+    if (summary == SummaryWanted::Yes) {
+      try {
+        if (hooks.beforeSummary) hooks.beforeSummary();
+        result.summary = ComputeRunSummary(workspace, N, HasIdentifier(data),
+                                           StageProgress(control, kReportWrittenShare, kSummarizedShare));
+        for (SampleFigures& sample : result.summary->samples) {
+          sample.dataRow = samples.dataRows[static_cast<std::size_t>(sample.number)];
+        }
+        if (incomplete == IncompleteSamples::Exclude) result.summary->excludedSamples = std::move(samples.excluded);
+        for (std::size_t i = 1; i < data.m_varRoles.size(); ++i) {
+          if (data.m_varRoles[i] == VarRole::Identifier) result.summary->prediction.identifierName = data.m_varNames[i];
+        }
+      } catch (const std::bad_alloc&) {
+        // The report is complete; only the figures beside it are missing.
+        result.summary.reset();
+        noSummary = kNoMemoryForSummary;
+      }
+    }
   } catch (const RunCancelled&) {
-    // Nothing of a stopped run replaces the previous report.
-    const bool inPlace = report.WrittenInPlace();
-    report.Abandon();
-    messages.ShowMessage(inPlace ? kRunCancelledInPlaceText : kRunCancelledText, kWarningTitle,
-                         MessageIcon::Exclamation);
-    return result;
+    return stopped();
   } catch (...) {
-    const Failure failure = CurrentFailure();
+    failure = CurrentFailure();
+  }
+
+  // The run's last step, after every stage that a stop can still undo: the
+  // report replaces the previous one. A stop asked until Finish leaves that
+  // one whole; from Finish on the front end no longer offers it.
+  if (report.IsOpen()) {
+    report.Finish();
+    if (hooks.beforeReportReplace && !report.WrittenInPlace()) hooks.beforeReportReplace();
+  }
+  control.SetProgress(1.0);
+  if (control.Check() || !control.Finish()) return stopped();
+
+  if (failure) {
     if (!report.Close() && !report.WrittenInPlace()) return notReplaced();
-    warn(failure.worded ? failure.text : Join(failure.text, kIncompleteNote));
+    warn(failure->worded ? failure->text : Join(failure->text, kIncompleteNote));
     result.outcome = RunOutcome::Incomplete;
     return result;
   }
-
   if (!report.Close()) {
     if (!report.WrittenInPlace()) return notReplaced();
     warn(
         "レポートファイルの書き込みに失敗しました（ディスクの空き容量などを確認してください）。"
         "レポートは完全には書き込まれていません。");
+    result.summary.reset();
     result.outcome = RunOutcome::Incomplete;
     return result;
   }
   result.outcome = RunOutcome::Complete;
-  if (summary == SummaryWanted::No) return result;
-  try {
-    if (hooks.beforeSummary) hooks.beforeSummary();
-    result.summary = ComputeRunSummary(workspace, N, HasIdentifier(data));
-    for (SampleFigures& sample : result.summary->samples) {
-      sample.dataRow = samples.dataRows[static_cast<std::size_t>(sample.number)];
-    }
-    if (incomplete == IncompleteSamples::Exclude) result.summary->excludedSamples = std::move(samples.excluded);
-    for (std::size_t i = 1; i < data.m_varRoles.size(); ++i) {
-      if (data.m_varRoles[i] == VarRole::Identifier) result.summary->prediction.identifierName = data.m_varNames[i];
-    }
-  } catch (const std::bad_alloc&) {
-    // The report is complete; only the figures beside it are missing.
-    warn(
-        "メモリが不足しているため、分析結果の数値（検定、信頼区間、診断）を求められませんでした。"
-        "レポートは最後まで作成されています。");
-  }
+  if (noSummary) warn(*noSummary);
   return result;
 }
 

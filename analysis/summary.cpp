@@ -1,6 +1,7 @@
 #include "analysis/summary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <tuple>
@@ -34,6 +35,13 @@ constexpr double kLeverageOneGap = 1e-10;
 
 // Samples per piece of parallel work.
 constexpr int kSamplesPerPiece = 512;
+
+// Shares of the summary's progress, as the stages' times on 32,767 samples
+// of 200 explanatory variables fall: the pass over the samples (their
+// leverages) from kSamplesFrom to kSamplesTo, then the model checks.
+constexpr double kSamplesFrom = 0.02;
+constexpr double kSamplesTo = 0.18;
+constexpr double kChecksFrom = 0.18;
 
 Figure Checked(double v, std::string_view why = kNotFinite) {
   return std::isfinite(v) ? Figure::Of(v) : Figure::Missing(why);
@@ -109,7 +117,9 @@ void FillSample(const SampleContext& c, int s, std::vector<double>& u, SampleFig
 
 }  // namespace
 
-RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCount, bool hasIdentifier) {
+RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCount, bool hasIdentifier,
+                             const StageProgress& progress) {
+  progress.Check(0.0);
   const RegressionResults r = ComputeRegressionResults(ws, sampleCount);
   const int N = sampleCount;
   const int p = ws.explCount;
@@ -166,12 +176,18 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   const SampleContext context{ws, N, p, df, sigma, inverse, hasIdentifier};
   out.samples.resize(static_cast<std::size_t>(N));
   const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
+  progress.Check(kSamplesFrom);
+  const StageProgress samplePass = progress.Part(kSamplesFrom, kSamplesTo);
+  std::atomic<std::size_t> ended{0};
   RunPieces(static_cast<std::size_t>(pieces), HardwareThreads(), [&](std::size_t piece) {
+    samplePass.StopIfAsked();
     std::vector<double> u(static_cast<std::size_t>(p));
     const int first = static_cast<int>(piece) * kSamplesPerPiece + 1;
     const int last = std::min(N, first + kSamplesPerPiece - 1);
     for (int s = first; s <= last; ++s) FillSample(context, s, u, out.samples[static_cast<std::size_t>(s - 1)]);
+    samplePass.PieceDone(ended, static_cast<std::size_t>(pieces));
   });
+  progress.Check(kSamplesTo);
 
   PredictionBasis& basis = out.prediction;
   basis.sampleCount = N;
@@ -212,7 +228,7 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   } else {
     out.durbinWatson = Checked(differences / squares);
   }
-  AddModelChecks(ws, r, out);
+  AddModelChecks(ws, r, out, progress.Part(kChecksFrom, 1.0));
   return out;
 }
 

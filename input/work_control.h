@@ -11,9 +11,24 @@ namespace mra {
 
 class WorkControl {
  public:
-  // Asks the worker to stop at its next check.
-  void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
-  bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  // Asks the worker to stop at its next check. False when the worker has
+  // already begun its last step (Finish), which no stop undoes: the work
+  // then ends as if no stop had been asked.
+  bool Cancel() {
+    int state = kWorking;
+    return state_.compare_exchange_strong(state, kStopping, std::memory_order_relaxed) || state == kStopping;
+  }
+  bool Cancelled() const { return state_.load(std::memory_order_relaxed) == kStopping; }
+
+  // Called by the worker right before the step that cannot be taken back
+  // (a report put in place): false when a stop was asked first, which the
+  // worker then honours; otherwise every later Cancel is refused.
+  bool Finish() {
+    int state = kWorking;
+    return state_.compare_exchange_strong(state, kFinishing, std::memory_order_relaxed) || state == kFinishing;
+  }
+  // True once Finish has succeeded: a front end stops offering its stop.
+  bool Finishing() const { return state_.load(std::memory_order_relaxed) == kFinishing; }
 
   // Called by the worker between two pieces of work: runs the hook, then
   // tells whether to stop.
@@ -34,7 +49,10 @@ class WorkControl {
   std::function<void(const WorkControl&)> atCheck;
 
  private:
-  std::atomic<bool> cancelled_{false};
+  static constexpr int kWorking = 0;
+  static constexpr int kStopping = 1;
+  static constexpr int kFinishing = 2;
+  std::atomic<int> state_{kWorking};
   std::atomic<int> permille_{0};
 };
 

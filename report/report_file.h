@@ -42,6 +42,10 @@ class ReportFile {
   // Writes CR LF only: ends an open line, or writes an empty line.
   void PutBlankLine();
 
+  // Writes out what has been put so far: the file beside the path then holds
+  // the whole report, and Close puts it in place. A failed write shows in
+  // Close, which then replaces nothing.
+  void Finish() { Flush(); }
   // Flushes, closes and puts the report in place. Returns false when any
   // write, the close or the replacement failed (a full disk, for example);
   // CloseStatus tells which. Without an open file it does nothing and repeats

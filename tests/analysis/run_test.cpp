@@ -899,32 +899,90 @@ TEST_F(RunTest, ScalingTheDependentVariableScalesTheCoefficients) {
   for (int i = 0; i <= 3; ++i) EXPECT_NEAR(ws.coef[i], -250 * coef[i], 1e-9 * 250 * (1 + std::fabs(coef[i]))) << i;
 }
 
-// A run stopped through its control, before the report is opened or while
-// it is being written, leaves the file at the report path as it was, removes
-// its temporary file and says so.
+// A run stopped through its control at any stage before its report
+// replaces the previous one (before the report is opened, while its
+// sections are written, in the summary and its model checks, with the whole
+// report written beside the path) leaves the file at the report path as it
+// was, removes its temporary file, hands back no summary and says so.
+enum class StopAt {
+  FirstCheck,        // before anything is read
+  BeforeReportOpen,  // the run's hook: the data read, the statistics computed
+  AfterReportOpen,   // the first check once the report is open
+  BeforeSummary,     // the run's hook, the report's sections all written
+  SummaryCheck,      // the summary's check number `at` (1: its first; 0: its last, inside the model checks)
+  BeforeReplace,     // the run's hook, the whole report in the file beside the path
+};
+
 struct RunStop {
   std::string name;
-  int permille;  // the first check at or past this progress asks for the stop
+  StopAt when;
+  int at = 0;              // for SummaryCheck
+  bool reportOpen = true;  // the temporary file exists when the stop is asked
 };
 
 void PrintTo(const RunStop& c, std::ostream* os) { *os << c.name; }
 
-class RunStopTest : public RunTest, public ::testing::WithParamInterface<RunStop> {};
+class RunStopTest : public RunTest, public ::testing::WithParamInterface<RunStop> {
+ protected:
+  // The checks the summary makes in an unstopped run of the same data.
+  int SummaryChecks() {
+    WorkControl control;
+    bool inSummary = false;
+    int checks = 0;
+    control.atCheck = [&](const WorkControl&) { checks += inSummary ? 1 : 0; };
+    RunHooks hooks;
+    hooks.beforeSummary = [&] { inSummary = true; };
+    hooks.beforeReportReplace = [&] { inSummary = false; };
+    AnalysisWorkspace other;
+    RecordingMessages quiet;
+    EXPECT_EQ(RunAnalysisInWorkspace(dir.File("unstopped.csv"), data, other, quiet, hooks, SummaryWanted::Yes, control)
+                  .outcome,
+              RunOutcome::Complete);
+    return checks;
+  }
+};
 
 TEST_P(RunStopTest, LeavesThePreviousReportAndSaysSo) {
   Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  const RunStop& c = GetParam();
+  const int summaryChecks = SummaryChecks();
+  // The summary and its model checks look at the stop more than once.
+  ASSERT_GE(summaryChecks, 5);
+  const int stopCheck = c.at > 0 ? c.at : summaryChecks;
+
   reportPath = dir.Write("report.csv", "previous report\r\n");
   WorkControl control;
-  bool stopped = false;
+  bool stopped = false, inSummary = false, reportOpen = false;
+  int checksInSummary = 0;
   std::string during;
-  control.atCheck = [&](const WorkControl& c) {
-    if (stopped || c.Permille() < GetParam().permille) return;
+  auto stop = [&] {
+    if (stopped) return;
     stopped = true;
     during = Exists(Temporary(reportPath)) ? "temporary" : "none";
-    control.Cancel();
+    EXPECT_TRUE(control.Cancel());
   };
-  const RunResult result = RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control);
+  control.atCheck = [&](const WorkControl&) {
+    if (inSummary) ++checksInSummary;
+    if (c.when == StopAt::FirstCheck) stop();
+    if (c.when == StopAt::AfterReportOpen && reportOpen) stop();
+    if (c.when == StopAt::SummaryCheck && inSummary && checksInSummary == stopCheck) stop();
+  };
+  RunHooks hooks;
+  hooks.beforeReportOpen = [&] {
+    if (c.when == StopAt::BeforeReportOpen) stop();
+    reportOpen = true;
+  };
+  hooks.beforeSummary = [&] {
+    inSummary = true;
+    if (c.when == StopAt::BeforeSummary) stop();
+  };
+  hooks.beforeReportReplace = [&] {
+    inSummary = false;
+    if (c.when == StopAt::BeforeReplace) stop();
+  };
+  const RunResult result = RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks, SummaryWanted::Yes, control);
   EXPECT_TRUE(stopped);
+  EXPECT_EQ(during, c.reportOpen ? "temporary" : "none") << "the stop came at another point";
   EXPECT_EQ(result.outcome, RunOutcome::None);
   EXPECT_FALSE(result.summary.has_value());
   EXPECT_EQ(ReadBytes(reportPath), "previous report\r\n");
@@ -933,15 +991,41 @@ TEST_P(RunStopTest, LeavesThePreviousReportAndSaysSo) {
   EXPECT_EQ(messages.messages[0].text, kRunCancelledText);
   EXPECT_EQ(messages.messages[0].title, kWarningTitle);
   EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
-  EXPECT_EQ(during, GetParam().permille > 500 ? "temporary" : "none") << "the stop came at another point";
+  if (c.when == StopAt::SummaryCheck) {
+    EXPECT_EQ(checksInSummary, stopCheck) << "the summary went on after the stop";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, RunStopTest,
-                         ::testing::Values(RunStop{"before_the_data_are_read", 0}, RunStop{"after_the_statistics", 500},
-                                           RunStop{"after_the_first_section", 600},
-                                           RunStop{"with_every_section_written", 1000}),
+INSTANTIATE_TEST_SUITE_P(Stages, RunStopTest,
+                         ::testing::Values(RunStop{"before_the_data_are_read", StopAt::FirstCheck, 0, false},
+                                           RunStop{"after_the_statistics", StopAt::BeforeReportOpen, 0, false},
+                                           RunStop{"after_the_first_section", StopAt::AfterReportOpen},
+                                           RunStop{"with_every_section_written", StopAt::BeforeSummary},
+                                           RunStop{"at_the_first_check_of_the_summary", StopAt::SummaryCheck, 1},
+                                           RunStop{"in_the_summary", StopAt::SummaryCheck, 3},
+                                           RunStop{"in_the_model_checks", StopAt::SummaryCheck, 0},
+                                           RunStop{"with_the_whole_report_beside_the_path", StopAt::BeforeReplace}),
                          [](const auto& tested) { return tested.param.name; });
 
+// A stop that comes once the report is being put in place is refused: the
+// run ends complete, as the front end, which no longer offers the stop,
+// then shows.
+TEST_F(RunTest, AStopAfterTheLastCheckIsRefused) {
+  Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
+  reportPath = dir.Write("report.csv", "previous report\r\n");
+  WorkControl control;
+  const RunResult result = RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control);
+  EXPECT_TRUE(control.Finishing());
+  EXPECT_FALSE(control.Cancel());
+  EXPECT_FALSE(control.Cancelled());
+  EXPECT_EQ(result.outcome, RunOutcome::Complete);
+  EXPECT_TRUE(result.summary.has_value());
+  EXPECT_NE(ReadBytes(reportPath), "previous report\r\n");
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+// The progress goes on through the summary instead of standing at its end
+// while the summary is computed.
 TEST_F(RunTest, AnUnstoppedControlFollowsTheRunToItsEnd) {
   Prepare({"id", "y", "x1", "x2"}, kSixRows, {kId, kDep, kExpl, kExpl});
   reportPath = dir.File("plain.csv");
@@ -949,14 +1033,25 @@ TEST_F(RunTest, AnUnstoppedControlFollowsTheRunToItsEnd) {
   const std::string plain = ReadBytes(reportPath);
   reportPath = dir.File("followed.csv");
   WorkControl control;
-  std::vector<int> seen;
-  control.atCheck = [&](const WorkControl& c) { seen.push_back(c.Permille()); };
-  EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control).outcome,
+  std::vector<int> seen, inSummary;
+  bool summarizing = false;
+  control.atCheck = [&](const WorkControl& c) {
+    seen.push_back(c.Permille());
+    if (summarizing) inSummary.push_back(c.Permille());
+  };
+  RunHooks hooks;
+  hooks.beforeSummary = [&] { summarizing = true; };
+  hooks.beforeReportReplace = [&] { summarizing = false; };
+  EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks, SummaryWanted::Yes, control).outcome,
             RunOutcome::Complete);
   EXPECT_EQ(ReadBytes(reportPath), plain);
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_EQ(seen.back(), 1000);
+  ASSERT_GE(inSummary.size(), 2u);
+  EXPECT_LE(inSummary.front(), 500);
+  EXPECT_GE(inSummary.back() - inSummary.front(), 300);
+  EXPECT_LT(inSummary.back(), 1000);
 }
 
 #ifndef _WIN32
@@ -966,7 +1061,7 @@ TEST_F(RunTest, AStopWhileWritingToADeviceSaysTheReportIsPartial) {
   reportPath = "/dev/null";
   WorkControl control;
   control.atCheck = [&](const WorkControl& c) {
-    if (c.Permille() >= 600) control.Cancel();
+    if (c.Permille() >= 300) control.Cancel();
   };
   EXPECT_EQ(RunAnalysisInWorkspace(reportPath, data, ws, messages, {}, SummaryWanted::Yes, control).outcome,
             RunOutcome::None);

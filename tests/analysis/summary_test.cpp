@@ -5,6 +5,8 @@
 #include "analysis/summary.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 #include "../engine/testing_report.h"
 #include "analysis/run.h"
 #include "analysis/run_in_workspace.h"
+#include "platform/replacing_file.h"
 #include "testing_data.h"
 
 namespace mra {
@@ -191,19 +194,32 @@ TEST_F(SummaryTest, HatValuesOfManySamplesSumToTheParameterCount) {
   EXPECT_EQ(s.samples[N - 1].number, N);
 }
 
-// The report is complete when only the figures beside it run out of memory:
-// the run says so and hands back no summary.
+// The report is complete when only the figures beside it run out of memory
+// (the summary comes before the report replaces the previous one): the
+// report is put in place, and the run says which figures are missing and
+// why, and hands back no summary.
 TEST_F(SummaryTest, NoMemoryForTheSummaryLeavesACompleteReport) {
   Prepare({"y", "x"}, {"1,2", "3,5", "4,4", "8,9"}, {kDep, kExpl});
+  {
+    std::ofstream previous(reportPath, std::ios::binary);
+    previous << "previous report\r\n";
+  }
   AnalysisWorkspace ws;
   RunHooks hooks;
+  bool reportReplaced = false;
   hooks.beforeSummary = [] { throw std::bad_alloc(); };
+  hooks.beforeReportReplace = [&] { reportReplaced = true; };
   const RunResult result = RunAnalysisInWorkspace(reportPath, data, ws, messages, hooks);
   EXPECT_EQ(result.outcome, RunOutcome::Complete);
   EXPECT_FALSE(result.summary.has_value());
+  EXPECT_TRUE(reportReplaced);
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0].text.rfind("メモリが不足しているため、分析結果の数値", 0), 0u);
+  EXPECT_EQ(messages.messages[0].text,
+            "メモリが不足しているため、分析結果の数値（検定、信頼区間、診断）を求められませんでした。"
+            "レポートは最後まで作成されています。");
+  EXPECT_EQ(messages.messages[0].title, kWarningTitle);
   EXPECT_EQ(ReportLines(reportPath).back().rfind(" 4,, 8,", 0), 0u) << "the estimates end the report";
+  EXPECT_FALSE(std::filesystem::exists(platform::ReplacingFile::TemporaryPath(reportPath)));
 }
 
 // Only a complete run has figures.

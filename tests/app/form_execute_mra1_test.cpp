@@ -426,8 +426,9 @@ TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeep
   Check(1);
   const std::string report = dir_.Write("report.csv", "previous report\r\n");
   recorded_.fileDialogs.answers.push_back(QString::fromStdString(report));
-  // Held once the first section is written, until the run is cancelled (or,
-  // so that a broken test cannot hang, for a minute at most).
+  // Held in the summary, the report's sections written beside its path,
+  // until the run is cancelled (or, so that a broken test cannot hang, for a
+  // minute at most): the progress window still offers キャンセル there.
   Dialog().SetRunCheckHook([](const WorkControl& control) {
     if (control.Permille() < 600) return;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
