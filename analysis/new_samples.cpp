@@ -142,6 +142,9 @@ std::optional<NewSampleTable> ReadOtherTable(const std::string& path, MessageSin
     messages.ShowMessage(read.error, kLoadErrorTitle, MessageIcon::Stop);
     return std::nullopt;
   }
+  for (const std::string& warning : read.table->format.warnings) {
+    messages.ShowMessage(warning, kWarningTitle, MessageIcon::Exclamation);
+  }
   try {
     return FromNamedTable(*read.table, wanted);
   } catch (const std::bad_alloc&) {

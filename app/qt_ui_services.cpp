@@ -15,6 +15,7 @@
 
 #include "app/common/file_dialog.h"
 #include "app/common/twips.h"
+#include "platform/utf8.h"
 
 namespace mra {
 
@@ -116,8 +117,9 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDi
 }  // namespace
 
 void QtMessageSink::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
-  QMessageBox box(ToQtIcon(icon), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
-                  ActiveParent());
+  // A table's names and cells quoted in the text may hold control characters.
+  QMessageBox box(ToQtIcon(icon), QString::fromStdString(title), QString::fromStdString(utf8::WithoutControls(text)),
+                  QMessageBox::Ok, ActiveParent());
   // The translation would turn it into "OK" anyway; the text is fixed so it
   // never depends on the catalogue.
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));

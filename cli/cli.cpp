@@ -401,7 +401,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   return RunCli(args, out, err, out);
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::ostream& summaryOut) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& rawErr, std::ostream& summaryOut) {
+  // Messages quote names, cells and paths: none of their control characters
+  // reaches a terminal.
+  VisibleTextStream err(rawErr);
   if (WantsImport(args)) return RunImportCli(args, out, err);
   Options options;
   try {

@@ -51,23 +51,63 @@ std::vector<std::string> NumericCategories(const NamedTable& table, std::size_t 
 
 std::string Quoted(const std::string& name) { return "「" + name + "」"; }
 
+bool IsControlAt(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  length = 1;
+  if (c < 0x20 || c == 0x7F) return true;
+  // U+0080 to U+009F, the C1 controls (a terminal takes U+009B as ESC [).
+  if (c == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) {
+      length = 2;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsFormulaLike(std::string_view trimmed) {
+  return !trimmed.empty() && std::string_view("=+-@").find(trimmed.front()) != std::string_view::npos &&
+         ClassifyCell(trimmed, false).kind == CellKind::Text;
+}
+
+bool HasControls(std::string_view text) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < text.size(); i += length) {
+    if (text[i] != '\t' && text[i] != '\r' && text[i] != '\n' && IsControlAt(text, i, length)) return true;
+    length = 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string WrittenText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  std::size_t length = 1;
+  for (std::size_t i = 0; i < text.size(); i += length) {
+    const char c = text[i];
+    length = 1;
     if (c == ',') {
       out += kFullWidthComma;
     } else if (c == '"') {
       out += kFullWidthQuote;
-    } else if (c == '\r' || c == '\n' || c == '\t' || c == '\0') {
+    } else if (IsControlAt(text, i, length)) {
       out.push_back(' ');
     } else {
       out.push_back(c);
     }
   }
-  return std::string(TrimCellBlanks(out));
+  std::string written(TrimCellBlanks(out));
+  // A spreadsheet would evaluate it: the first character in full width
+  // keeps it the text it was.
+  if (IsFormulaLike(written)) {
+    static constexpr std::string_view kFullWidth[] = {"＝", "＋", "－", "＠"};
+    const std::size_t which = std::string_view("=+-@").find(written.front());
+    written.replace(0, 1, kFullWidth[which]);
+  }
+  return written;
 }
 
 std::string HeaderName(std::string_view header, std::size_t column) {
@@ -129,6 +169,8 @@ bool SummarizeColumns(const NamedTable& table, std::vector<ColumnSummary>& summa
         s.percent = s.percent || v.percent;
       } else if (v.kind == CellKind::Text) {
         ++s.texts;
+        s.formulaLike = s.formulaLike || IsFormulaLike(TrimCellBlanks(text));
+        s.controls = s.controls || HasControls(text);
       }
     });
   }
@@ -164,6 +206,8 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
                       const ImportChoices& choices) {
   ImportPlan plan;
   plan.rows = table.cells.RowCount();
+  // How the table was read comes first: it may explain everything else.
+  plan.notes = table.format.warnings;
   const std::size_t columns = table.names.size();
   if (columns == 0) {
     plan.error = "取り込む列がありません。";
@@ -175,10 +219,14 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
   }
   bool replacedMarks = false;
   bool lineEnds = false;
+  bool formulaLike = false;
+  bool controls = false;
   for (std::size_t c = 0; c < columns; ++c) {
     const std::string& source = table.names[c];
     if (source.find_first_of(",\"") != std::string::npos) replacedMarks = true;
     if (source.find_first_of("\r\n\t") != std::string::npos) lineEnds = true;
+    formulaLike = formulaLike || summaries[c].formulaLike || IsFormulaLike(TrimCellBlanks(source));
+    controls = controls || summaries[c].controls || HasControls(source);
     std::string name = HeaderName(source, c);
     plan.columns.push_back({name, c, false, {}, false});
     const auto chosen = choices.indicators.find(c);
@@ -243,6 +291,12 @@ ImportPlan PlanImport(const NamedTable& table, const std::vector<ColumnSummary>&
         "名前とテキストのカンマ (,) は全角の「，」、ダブルクォート (\") は全角の「＂」にして書き出します。");
   }
   if (lineEnds) plan.notes.emplace_back("名前の中の改行とタブは空白にして書き出します。");
+  if (controls) plan.notes.emplace_back("名前とテキストの制御文字は空白にして書き出します。");
+  if (formulaLike) {
+    plan.notes.emplace_back(
+        "=、+、-、@ で始まるテキストは、表計算ソフトで数式にならないよう、最初の文字を全角 (＝ ＋ － ＠) "
+        "にして書き出します。");
+  }
   if (renamed) plan.notes.emplace_back("同じ名前の列には _2, _3, … を付けました。");
   plan.utf8 = !outside.empty() || textsOutside;
   if (plan.utf8) {

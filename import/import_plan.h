@@ -6,9 +6,12 @@
 // Names: the header's cells without blanks around; an empty one becomes
 // 列1, 列2, ... (its column's number), a repeated one gets _2, _3, ...; a
 // comma becomes the full-width comma 「，」 (the data file's fields are
-// comma-separated), a line end or tab a blank. The same holds for the texts
-// of the cells, where a double quote also becomes 「＂」 (the data file's
-// quotes group fields).
+// comma-separated), a line end, tab or other control character a blank. The
+// same holds for the texts of the cells, where a double quote also becomes
+// 「＂」 (the data file's quotes group fields). A name or text that a
+// spreadsheet would take for a formula (it starts with =, +, - or @ and is
+// neither a number nor a missing marker) gets that first character in full
+// width (＝ ＋ － ＠), so the data file opened in a spreadsheet shows the text.
 // A column with a text that is not a number is a category column. Its
 // indicators: one 0/1 column per category except the reference one (the
 // first in code point order unless chosen), named 列名=カテゴリー, placed
@@ -30,7 +33,9 @@ struct ColumnSummary {
   std::size_t numbers = 0;
   std::size_t texts = 0;
   std::size_t missing = 0;
-  bool percent = false;  // some number was written with %
+  bool percent = false;      // some number was written with %
+  bool formulaLike = false;  // some text starts as a formula would (=, +, -, @)
+  bool controls = false;     // some text holds a control character other than TAB, CR, LF
   // Category columns only: the distinct texts as they are written, in code
   // point order.
   std::vector<std::string> categories;

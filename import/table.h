@@ -95,6 +95,10 @@ struct TableFormat {
   bool decimalComma = false;
   // Rows left out because they held no text at all.
   std::size_t blankRowsSkipped = 0;
+  // What was read otherwise than the file says (a quote left open, bytes
+  // that are no character, half a UTF-16 character): one line of Japanese
+  // each, shown with the table.
+  std::vector<std::string> warnings;
 };
 
 // Japanese names of the format's parts, as the preview shows them.

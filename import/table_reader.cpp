@@ -58,7 +58,7 @@ TableReadResult ReadTableBytes(std::string_view bytes, const std::string& name, 
     return Finish(std::move(cells), std::move(format), options);
   }
   format.kind = TableKind::Text;
-  const std::string text = DecodeTableText(bytes, format.encoding);
+  const std::string text = DecodeTableText(bytes, format);
   const std::string ext = LowerExtension(name);
   const TableSeparator preferred = ext == "tsv" || ext == "txt" ? TableSeparator::Tab : TableSeparator::Comma;
   const TableSeparator separator = DetectSeparator(text, preferred);

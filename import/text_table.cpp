@@ -12,7 +12,7 @@ namespace mra {
 
 namespace {
 
-std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian, std::size_t& replaced) {
   std::string out;
   out.reserve(bytes.size());
   const std::size_t units = bytes.size() / 2;
@@ -31,11 +31,27 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
         continue;
       }
     }
-    utf8::Append(out, (u >= 0xD800 && u <= 0xDFFF) ? utf8::kReplacement : u);
+    const bool lone = u >= 0xD800 && u <= 0xDFFF;
+    if (lone) ++replaced;
+    utf8::Append(out, lone ? utf8::kReplacement : u);
   }
-  // An odd last byte is half a character.
-  if (bytes.size() % 2 != 0) utf8::Append(out, utf8::kReplacement);
+  // An odd last byte is half a character: left out (the caller warns), so
+  // it never makes a row of its own.
   return out;
+}
+
+std::size_t CountReplacements(std::string_view text) {
+  constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+  std::size_t n = 0;
+  for (std::size_t at = text.find(kReplacementUtf8); at != std::string_view::npos;
+       at = text.find(kReplacementUtf8, at + kReplacementUtf8.size())) {
+    ++n;
+  }
+  return n;
+}
+
+std::string ReplacedWarning(std::size_t count) {
+  return "文字として読めないバイトが " + std::to_string(count) + " か所あり、「\xEF\xBF\xBD」にして読みました。";
 }
 
 char SeparatorChar(TableSeparator separator) {
@@ -54,7 +70,8 @@ char SeparatorChar(TableSeparator separator) {
 // each cell and leaves pos after the record's line end. Returns false at the
 // end of the text.
 template <typename OnCell>
-bool ReadRecord(std::string_view text, std::size_t& pos, char sep, std::string& scratch, OnCell&& cell) {
+bool ReadRecord(std::string_view text, std::size_t& pos, char sep, std::string& scratch, OnCell&& cell,
+                bool* unclosed = nullptr) {
   const std::size_t size = text.size();
   if (pos >= size) return false;
   std::size_t column = 0;
@@ -69,6 +86,7 @@ bool ReadRecord(std::string_view text, std::size_t& pos, char sep, std::string& 
         const std::size_t q = text.find('"', i);
         if (q == std::string_view::npos) {
           // An unclosed quote runs to the end of the text.
+          if (unclosed != nullptr) *unclosed = true;
           scratch.append(text.substr(i));
           i = size;
           break;
@@ -106,6 +124,15 @@ bool ReadRecord(std::string_view text, std::size_t& pos, char sep, std::string& 
   return true;
 }
 
+// The line (from 1) at text[pos], counting LF, CR LF and CR as line ends.
+std::size_t LineNumberAt(std::string_view text, std::size_t pos) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < pos; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
+
 bool IsEmptyLineAt(std::string_view text, std::size_t pos) {
   return pos < text.size() && (text[pos] == '\r' || text[pos] == '\n');
 }
@@ -117,25 +144,35 @@ void SkipLineEnd(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
-std::string DecodeTableText(std::string_view bytes, TableEncoding& encoding) {
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
-    encoding = TableEncoding::Utf16Le;
-    return DecodeUtf16(bytes.substr(2), false);
-  }
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
-    encoding = TableEncoding::Utf16Be;
-    return DecodeUtf16(bytes.substr(2), true);
+std::string DecodeTableText(std::string_view bytes, TableFormat& format) {
+  const bool le = bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE";
+  const bool be = bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF";
+  if (le || be) {
+    format.encoding = le ? TableEncoding::Utf16Le : TableEncoding::Utf16Be;
+    std::size_t replaced = 0;
+    std::string text = DecodeUtf16(bytes.substr(2), be, replaced);
+    if (bytes.size() % 2 != 0) {
+      format.warnings.emplace_back(
+          "UTF-16 のファイルの長さが奇数です。最後の 1 バイト (半分の文字) は読みませんでした。");
+    }
+    if (replaced > 0) format.warnings.push_back(ReplacedWarning(replaced));
+    return text;
   }
   if (DetectEncoding(bytes) == TextEncoding::Utf8) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-      encoding = TableEncoding::Utf8Bom;
+      format.encoding = TableEncoding::Utf8Bom;
       return std::string(bytes.substr(kUtf8Bom.size()));
     }
-    encoding = TableEncoding::Utf8;
+    format.encoding = TableEncoding::Utf8;
     return std::string(bytes);
   }
-  encoding = TableEncoding::Cp932;
-  return platform::Cp932ToUtf8(bytes);
+  format.encoding = TableEncoding::Cp932;
+  std::string text = platform::Cp932ToUtf8(bytes);
+  // Code page 932 has no U+FFFD: every one is a byte it could not decode.
+  if (const std::size_t replaced = CountReplacements(text); replaced > 0) {
+    format.warnings.push_back(ReplacedWarning(replaced));
+  }
+  return text;
 }
 
 TableSeparator DetectSeparator(std::string_view text, TableSeparator preferred) {
@@ -211,13 +248,24 @@ bool SplitTableText(std::string_view text, TableSeparator separator, CellGrid& c
       continue;
     }
     cells.StartRow();
-    ReadRecord(text, pos, sep, scratch, [&](std::size_t column, std::string_view cell) {
-      if (column >= kMaxTableColumns) {
-        tooWide = true;
-        return;
-      }
-      cells.AddCell(column, cell);
-    });
+    const std::size_t recordStart = pos;
+    bool unclosed = false;
+    ReadRecord(
+        text, pos, sep, scratch,
+        [&](std::size_t column, std::string_view cell) {
+          if (column >= kMaxTableColumns) {
+            tooWide = true;
+            return;
+          }
+          cells.AddCell(column, cell);
+        },
+        &unclosed);
+    if (unclosed) {
+      format.warnings.push_back(
+          std::to_string(LineNumberAt(text, recordStart)) +
+          " 行目のセルのダブルクォート (\") が閉じていません。ファイルの終わりまでを 1 つのセルとして"
+          "読みました。");
+    }
     if (tooWide) {
       error = kTooManyColumnsText;
       return false;

@@ -24,4 +24,10 @@ bool IsValid(std::string_view text);
 // Assumes valid UTF-8, which every text inside the core is.
 std::size_t Utf16Length(std::string_view text);
 
+// The text with each control character but TAB and LF (C0, DEL, and the C1
+// controls U+0080 to U+009F) as a space: a message shows a table's names
+// and cells, which may hold ESC or BEL that a terminal would obey.
+//   "a\x1B[2J\x07" -> "a [2J "      "a\tb\nc" -> "a\tb\nc"
+std::string WithoutControls(std::string_view text);
+
 }  // namespace mra::utf8

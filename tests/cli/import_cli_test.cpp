@@ -114,6 +114,14 @@ TEST_F(ImportCliTest, AWriteFailureNamesThePathAndTheReason) {
                 ": フォルダーがありません\n");
 }
 
+// A name quoted in a message never reaches the terminal as a command.
+TEST_F(ImportCliTest, ControlCharactersOfAMessageArePrintedAsSpaces) {
+  const std::string table = dir.Write("t.csv", "a\n1\n");
+  EXPECT_EQ(Run({"--import", table, "-o", output, "--indicators", "x\x1B]0;t\x07\x1B[2J"}), 2);
+  EXPECT_NE(err.str().find("「x ]0;t  [2J」"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find('\x1B'), std::string::npos);
+}
+
 TEST_F(ImportCliTest, HelpTellsTheImport) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out.str().find("--import TABLE -o DATAFILE"), std::string::npos);

@@ -96,6 +96,60 @@ TEST(PlanImport, AHeaderOfOneNameRepeatedEverywhere) {
   EXPECT_EQ(DataFileNames(t.names).back(), plan.columns.back().name);
 }
 
+struct WrittenCase {
+  const char* name;
+  std::string text;
+  std::string written;
+};
+
+class WrittenTextTest : public ::testing::TestWithParam<WrittenCase> {};
+
+TEST_P(WrittenTextTest, IsSafeInTheDataFileAndInASpreadsheet) {
+  EXPECT_EQ(WrittenText(GetParam().text), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrittenTextTest,
+    ::testing::Values(WrittenCase{"formula", "=1+1", "＝1+1"},
+                      WrittenCase{"hyperlink", "=HYPERLINK(\"http://x\",\"y\")", "＝HYPERLINK(＂http://x＂，＂y＂)"},
+                      WrittenCase{"plus", "+81 3", "＋81 3"}, WrittenCase{"minus_text", "-abc", "－abc"},
+                      WrittenCase{"at", "@SUM(A1)", "＠SUM(A1)"}, WrittenCase{"after_blanks", "  =A1", "＝A1"},
+                      WrittenCase{"negative_number_stays", "-5", "-5"},
+                      WrittenCase{"signed_number_stays", "+1.5e3", "+1.5e3"},
+                      WrittenCase{"missing_marker_stays", "-", "-"}, WrittenCase{"equals_inside", "a=b", "a=b"},
+                      WrittenCase{"escape_sequence",
+                                  "a\x1B]0;title\x07"
+                                  "b",
+                                  "a ]0;title b"},
+                      WrittenCase{"clear_screen", "\x1B[2Jx", "[2Jx"},
+                      WrittenCase{"c1_csi",
+                                  "a\xC2\x9B"
+                                  "2Jb",
+                                  "a 2Jb"},
+                      WrittenCase{"delete",
+                                  "a\x7F"
+                                  "b",
+                                  "a b"},
+                      WrittenCase{"latin_kept", "caf\xC3\xA9", "caf\xC3\xA9"},
+                      WrittenCase{"control_before_formula", "\x01=x", "＝x"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FormatDataFile, FormulaLikeTextsAndControlsAreSaidInTheNotes) {
+  const NamedTable t = Read("名前,式\na,=1+1\nb\x07,@x\nc,-\n");
+  const ImportPlan plan = PlanImport(t, Summaries(t), {});
+  EXPECT_EQ(FileLines(t, plan), (Lines{"表,2", "名前", "式", "データ数,3", "a,＝1+1", "b,＠x", "c,"}));
+  bool formula = false;
+  bool controls = false;
+  for (const std::string& note : plan.notes) {
+    formula = formula || note.find("＝ ＋ － ＠") != std::string::npos;
+    controls = controls || note.find("制御文字") != std::string::npos;
+  }
+  EXPECT_TRUE(formula);
+  EXPECT_TRUE(controls);
+  const NamedTable plain = Read("a,b\nx,-1\n");
+  EXPECT_TRUE(PlanImport(plain, Summaries(plain), {}).notes.empty());
+}
+
 TEST(FormatDataFile, WritesTheProgramsOwnLayout) {
   const NamedTable t = Read("店舗,売上,率\n新宿店,\"1,234\",12%\n\"渋谷,南口\",NA,△5\n池袋店,－,\n");
   const ImportPlan plan = PlanImport(t, Summaries(t), {});

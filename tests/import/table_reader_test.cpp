@@ -143,6 +143,40 @@ INSTANTIATE_TEST_SUITE_P(
         SeparatorCase{"empty_cells_kept", "a,b,c\n1,,3\n", "t.csv", TableSeparator::Comma, {{"1", "", "3"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct WarningCase {
+  const char* name;
+  std::string bytes;
+  const char* says;  // a part of the one warning
+  Rows rows;
+};
+
+class ReadingWarningTest : public ::testing::TestWithParam<WarningCase> {};
+
+// What the reader had to guess is said, never silent; and a guess adds no row.
+TEST_P(ReadingWarningTest, IsSaidOnceAndAddsNoRow) {
+  const WarningCase& c = GetParam();
+  const NamedTable t = ReadOk(c.bytes, "t.csv");
+  ASSERT_EQ(t.format.warnings.size(), 1u);
+  EXPECT_NE(t.format.warnings[0].find(c.says), std::string::npos) << t.format.warnings[0];
+  EXPECT_EQ(CellsOf(t), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadingWarningTest,
+    ::testing::Values(WarningCase{"unclosed_quote", "a,b\n1,2\n3,\"x\n4,5\n", "3 行目のセルのダブルクォート",
+                                  Rows{{"1", "2"}, {"3", "x\n4,5\n"}}},
+                      WarningCase{"cp932_undecodable_bytes", "a,b\n1,\xFF\n\x82\xA0,\xFD\n", "2 か所",
+                                  Rows{{"1", "\xEF\xBF\xBD"}, {"あ", "\xEF\xBF\xBD"}}},
+                      WarningCase{"utf16_lone_surrogate", Utf16("a\n1\n", false) + std::string("\x00\xD8", 2), "1 か所",
+                                  Rows{{"1"}, {"\xEF\xBF\xBD"}}},
+                      WarningCase{"utf16_odd_length", Utf16("a\n1\n", false) + "2", "奇数", Rows{{"1"}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ReadingWarningTest, NoneForAWellFormedTable) {
+  EXPECT_TRUE(ReadOk("a,b\n\"1,5\",\"x\"\"y\"\n", "t.csv").format.warnings.empty());
+  EXPECT_TRUE(ReadOk(Utf16("a\n\xEF\xBF\xBD\n", false), "t.txt").format.warnings.empty());
+}
+
 TEST(TableHeader, WithoutHeaderEveryRowIsDataAndNamesAreXk) {
   TableReadOptions options;
   options.hasHeader = false;

@@ -69,6 +69,12 @@ TEST(Utf8, Utf16LengthCountsSurrogatePairsTwice) {
   EXPECT_EQ(utf8::Utf16Length("\U0001F600"), 2u);
 }
 
+TEST(Utf8, WithoutControlsKeepsTabAndLineFeedOnly) {
+  EXPECT_EQ(utf8::WithoutControls("a\x1B[2J\x07"), "a [2J ");
+  EXPECT_EQ(utf8::WithoutControls("a\tb\nc"), "a\tb\nc");
+  EXPECT_EQ(utf8::WithoutControls("\r\x7F\xC2\x9B\xC2\xA0あ"), "   \xC2\xA0あ");
+}
+
 TEST(Utf8, ValidityRejectsOverlongsAndSurrogates) {
   EXPECT_TRUE(utf8::IsValid("あ"));
   EXPECT_FALSE(utf8::IsValid("\xC0\xAF"));
