@@ -15,7 +15,6 @@
 
 namespace mra {
 
-std::string PredictionHeader(double level);
 std::string PredictionText(const Prediction& prediction);
 
 }  // namespace mra

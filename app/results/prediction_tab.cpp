@@ -23,13 +23,13 @@
 
 #include "analysis/confidence_level.h"
 #include "analysis/new_samples.h"
-#include "analysis/prediction_csv.h"
 #include "app/common/qt_text.h"
 #include "app/common/remembered_folders.h"
 #include "app/results/result_table_model.h"
 #include "app/results/results_tables.h"
 #include "input/loader.h"
 #include "platform/files.h"
+#include "tables/prediction_csv.h"
 
 namespace mra {
 

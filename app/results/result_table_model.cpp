@@ -4,6 +4,7 @@
 
 #include "app/results/result_text.h"
 #include "report/spreadsheet_text.h"
+#include "tables/table.h"
 
 namespace mra {
 

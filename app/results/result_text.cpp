@@ -21,14 +21,6 @@ std::string PValueText(double value) {
   return WindowNumberText(value);
 }
 
-std::string SignificanceMark(double pValue) {
-  if (pValue <= 0.001) return "***";
-  if (pValue <= 0.01) return "**";
-  if (pValue <= 0.05) return "*";
-  if (pValue <= 0.1) return ".";
-  return "";
-}
-
 std::string CopyNumberText(double value) { return ShortestNumberText(value, NegativeZero::AsZero); }
 
 }  // namespace mra

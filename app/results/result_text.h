@@ -11,10 +11,6 @@
 // reads "< 2.2e-16".
 //   0.0312 -> "0.0312"     1e-20 -> "< 2.2e-16"     0 -> "< 2.2e-16"
 //
-// SignificanceMark: R's marks for a p-value: "***" up to 0.001, "**" up to
-// 0.01, "*" up to 0.05, "." up to 0.1, else "" (each bound included).
-//   0.001 -> "***"     0.0100001 -> "*"     0.1 -> "."     0.5 -> ""
-//
 // CopyNumberText: the shortest text that reads back as the same double, for
 // tab-separated copies a spreadsheet reads without losing a bit; negative
 // zero reads 0 as everywhere in the window (ShortestNumberText).
@@ -24,11 +20,8 @@
 
 namespace mra {
 
-inline constexpr const char* kSignificanceLegend = "0 '***' 0.001 '**' 0.01 '*' 0.05 '.' 0.1 ' ' 1";
-
 std::string WindowNumberText(double value);
 std::string PValueText(double value);
-std::string SignificanceMark(double pValue);
 std::string CopyNumberText(double value);
 
 }  // namespace mra

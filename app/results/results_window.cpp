@@ -41,6 +41,7 @@
 #include "app/results/selection_tab.h"
 #include "input/loader.h"
 #include "input/ui_ports.h"
+#include "tables/table.h"
 
 namespace mra {
 

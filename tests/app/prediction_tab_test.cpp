@@ -23,11 +23,11 @@
 #include "../analysis/testing_data.h"
 #include "analysis/confidence_level.h"
 #include "analysis/new_samples.h"
-#include "analysis/prediction_csv.h"
 #include "analysis/run.h"
 #include "app/results/results_window.h"
 #include "gui_support.h"
 #include "platform/codepage.h"
+#include "tables/prediction_csv.h"
 
 namespace mra {
 namespace {

@@ -10,7 +10,7 @@ namespace {
 
 // Expected texts: C's printf("%.15g") and R's symnum cut points (each bound
 // belongs to the stronger mark), worked by hand for the header's examples.
-enum class Form { Number, PValue, Mark, Copy };
+enum class Form { Number, PValue, Copy };
 
 struct TextCase {
   const char* name;
@@ -33,9 +33,6 @@ TEST_P(ResultText, Writes) {
     case Form::PValue:
       EXPECT_EQ(PValueText(c.value), c.text);
       break;
-    case Form::Mark:
-      EXPECT_EQ(SignificanceMark(c.value), c.text);
-      break;
     case Form::Copy:
       EXPECT_EQ(CopyNumberText(c.value), c.text);
       break;
@@ -44,24 +41,21 @@ TEST_P(ResultText, Writes) {
 
 INSTANTIATE_TEST_SUITE_P(
     HeaderExamplesAndBounds, ResultText,
-    ::testing::Values(
-        TextCase{"tenth", Form::Number, 0.1, "0.1"},
-        TextCase{"third_15_digits", Form::Number, 1.0 / 3, "0.333333333333333"},
-        TextCase{"small_exponent", Form::Number, -2.5e-7, "-2.5e-07"},
-        TextCase{"large_exponent", Form::Number, 123456789012345678.0, "1.23456789012346e+17"},
-        TextCase{"negative_zero", Form::Number, -0.0, "0"},
-        TextCase{"fifteen_digit_integer", Form::Number, 123456789012345.0, "123456789012345"},
-        TextCase{"p_plain", Form::PValue, 0.0312, "0.0312"}, TextCase{"p_tiny", Form::PValue, 1e-20, "< 2.2e-16"},
-        TextCase{"p_zero", Form::PValue, 0.0, "< 2.2e-16"},
-        TextCase{"p_at_epsilon_is_shown", Form::PValue, 2.220446049250313e-16, "2.22044604925031e-16"},
-        TextCase{"p_just_below_epsilon", Form::PValue, 2.2204460492503e-16, "< 2.2e-16"},
-        TextCase{"mark_zero", Form::Mark, 0.0, "***"}, TextCase{"mark_at_0_001", Form::Mark, 0.001, "***"},
-        TextCase{"mark_above_0_001", Form::Mark, 0.0010001, "**"}, TextCase{"mark_at_0_01", Form::Mark, 0.01, "**"},
-        TextCase{"mark_above_0_01", Form::Mark, 0.0100001, "*"}, TextCase{"mark_at_0_05", Form::Mark, 0.05, "*"},
-        TextCase{"mark_at_0_1", Form::Mark, 0.1, "."}, TextCase{"mark_above_0_1", Form::Mark, 0.1000001, ""},
-        TextCase{"mark_one", Form::Mark, 1.0, ""}, TextCase{"copy_tenth", Form::Copy, 0.1, "0.1"},
-        TextCase{"copy_third_all_digits", Form::Copy, 1.0 / 3, "0.3333333333333333"},
-        TextCase{"copy_tiny", Form::Copy, 1e-20, "1e-20"}, TextCase{"copy_negative_zero", Form::Copy, -0.0, "0"}),
+    ::testing::Values(TextCase{"tenth", Form::Number, 0.1, "0.1"},
+                      TextCase{"third_15_digits", Form::Number, 1.0 / 3, "0.333333333333333"},
+                      TextCase{"small_exponent", Form::Number, -2.5e-7, "-2.5e-07"},
+                      TextCase{"large_exponent", Form::Number, 123456789012345678.0, "1.23456789012346e+17"},
+                      TextCase{"negative_zero", Form::Number, -0.0, "0"},
+                      TextCase{"fifteen_digit_integer", Form::Number, 123456789012345.0, "123456789012345"},
+                      TextCase{"p_plain", Form::PValue, 0.0312, "0.0312"},
+                      TextCase{"p_tiny", Form::PValue, 1e-20, "< 2.2e-16"},
+                      TextCase{"p_zero", Form::PValue, 0.0, "< 2.2e-16"},
+                      TextCase{"p_at_epsilon_is_shown", Form::PValue, 2.220446049250313e-16, "2.22044604925031e-16"},
+                      TextCase{"p_just_below_epsilon", Form::PValue, 2.2204460492503e-16, "< 2.2e-16"},
+                      TextCase{"copy_tenth", Form::Copy, 0.1, "0.1"},
+                      TextCase{"copy_third_all_digits", Form::Copy, 1.0 / 3, "0.3333333333333333"},
+                      TextCase{"copy_tiny", Form::Copy, 1e-20, "1e-20"},
+                      TextCase{"copy_negative_zero", Form::Copy, -0.0, "0"}),
     CaseName);
 
 }  // namespace

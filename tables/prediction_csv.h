@@ -1,10 +1,7 @@
 #pragma once
-// The prediction for new samples as a CSV file for a spreadsheet: the columns
-// of `mra-cli --predict` (No, 識別名, 予測値, 標準誤差, the two intervals at the
-// prediction's level, てこ比, 備考), comma-separated, in code page 932 with
-// CR LF. Numbers in the shortest form that reads back to the same double;
-// texts in the spreadsheet-safe form of the report's cells (never evaluated
-// as a formula, quoted where they hold a comma, a quote or a line break).
+// The prediction for new samples as a CSV file for a spreadsheet: the
+// prediction's table (prediction_table.h) in the CSV form of text_table.h,
+// in code page 932.
 
 #include <optional>
 #include <string>

@@ -1,0 +1,41 @@
+#pragma once
+// The tables of a run's summary (analysis/run_summary.h), described once for
+// `mra-cli --summary` and the results window. Each description reads the
+// summary it was made from, which must outlive it (or be its `source`).
+
+#include <vector>
+
+#include "analysis/run_summary.h"
+#include "tables/table.h"
+
+namespace mra {
+
+// 項目, 値 (and 備考 in the window: the reason where a value is empty): the
+// sample count, the samples left out (only where the run left some out), the
+// explanatory count, the residual degrees of freedom (window only), then
+// the model's figures.
+Table ModelFiguresTable(const RunSummary& summary);
+// One row per explanatory variable in model order, then 定数: the
+// coefficient with its test (and 有意性, the p-value's mark, in the window),
+// the confidence interval at `level`, its headers naming the level
+// ("90%信頼区間下限"), the standardized coefficient, the partial correlation,
+// VIF, tolerance and the HC3 columns.
+Table CoefficientTable(const RunSummary& summary, double level);
+// 変数, ピボット: one row per small pivot in sweep order (window only).
+Table PivotWarningTable(const RunSummary& summary);
+// One row per sample: No, 識別名 (in the window only where the run had an
+// identifier), データの行 (in the window where samples were left out), the
+// fit, the residuals and the influence measures, one DFBETAS:NAME per
+// coefficient (DFBETAS:定数 last) and 影響大.
+Table SampleTable(const RunSummary& summary);
+// 検定, 統計量, 自由度, p値 (and 判定（5%水準） in the window).
+Table ResidualTestTable(const RunSummary& summary);
+// 次元, 固有値, 条件指数, then 分散比率:定数 and one 分散比率:NAME per
+// explanatory variable; one row per dimension, largest singular value first.
+Table ConditionTable(const RunSummary& summary);
+
+// Every table of the summary in the order the command line prints them, the
+// intervals at the summary's own level.
+std::vector<Table> SummaryTables(const RunSummary& summary);
+
+}  // namespace mra
