@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "analysis/data_value.h"
+
 namespace mra {
 
 namespace {
@@ -121,8 +123,26 @@ QString DataTableModel::CellText(int row, int column) const {
   return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
 }
 
+void DataTableModel::Replay(DataTable& into) const {
+  into.RemoveAllRows();
+  into.RemoveAllColumns();
+  for (const QString& header : headers_) into.AddColumn(header.toStdString());
+  for (std::size_t r = 0; r < rowFirst_.size(); ++r) {
+    const std::size_t cells = (r + 1 < rowFirst_.size() ? rowFirst_[r + 1] : cellStart_.size()) - rowFirst_[r];
+    const int row = static_cast<int>(r);
+    into.AddRow(Cell(row, 0));
+    for (std::size_t c = 1; c < cells; ++c) into.AddSubItem(Cell(row, static_cast<int>(c)));
+  }
+}
+
 QVariant DataTableModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.column() >= columnCount()) return {};
+  if (!index.isValid() || index.column() >= columnCount()) return {};
+  // Numbers to the right, as a spreadsheet shows them; texts to the left.
+  if (role == Qt::TextAlignmentRole) {
+    const DataValueStatus status = ReadDataValue(Cell(index.row(), index.column())).status;
+    return static_cast<int>(Qt::AlignVCenter | (status == DataValueStatus::Number ? Qt::AlignRight : Qt::AlignLeft));
+  }
+  if (role != Qt::DisplayRole) return {};
   return CellText(index.row(), index.column());
 }
 

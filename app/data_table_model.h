@@ -64,6 +64,11 @@ class DataTableModel final : public QAbstractTableModel, public DataTable {
   // Column 0 is the row's own text.
   QString CellText(int row, int column) const;
 
+  // Hands the headers and every cell added, in their order, to `into`, as
+  // the loader gave them (a core observer reads them so, the variable
+  // selection's numeric columns for one).
+  void Replay(DataTable& into) const;
+
  private:
   template <typename Change>
   void Modify(Change change);

@@ -7,6 +7,7 @@
 #include "app/analysis_command.h"
 #include "app/common/app_icon.h"
 #include "app/common/desktop_settings.h"
+#include "app/common/focus_keeper.h"
 #include "app/common/remembered_folders.h"
 #include "app/form_main.h"
 #include "app/japanese.h"
@@ -36,6 +37,7 @@ int RunDesktopProgram(int argc, char** argv) {
   const UiServices services{messages, fileDialogs, *opener, &settings};
 
   FormMain window(data, services);
+  const FocusKeeper focus(window);
   window.show();
   const QString file = DataFileArgument(QApplication::arguments());
   if (!file.isEmpty()) window.OpenDroppedFiles({file});

@@ -428,10 +428,16 @@ void FormMain::TakeRun(AnalysisCommandResult& result) {
   ShowResults();
 }
 
+NumericColumns FormMain::NumericKinds() const {
+  NumericColumns kinds;
+  model_->Replay(kinds);
+  return kinds;
+}
+
 void FormMain::OnSelectionCommand() {
   if (load_ || analysingChosen_) return;
   std::shared_ptr<const SelectionRun> selection =
-      RunSelectionCommand(this, data_, services_, unreadFile_.toStdString());
+      RunSelectionCommand(this, data_, NumericKinds(), services_, unreadFile_.toStdString());
   if (!selection) return;
   selection_ = std::move(selection);
   selectionSource_ = data_.m_fingerprint;

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "analysis/candidates.h"
 #include "analysis/selection_run.h"
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
@@ -86,6 +87,8 @@ class FormMain final : public QMainWindow {
   void OnAnalysisCommand();
   // 変数選択: the dialog, then its tab in the results window.
   void OnSelectionCommand();
+  // Which variables of the table hold numbers.
+  NumericColumns NumericKinds() const;
   // 「この変数で分析する」 of that tab.
   void AnalyseChosenVariables();
   // Keeps the figures of a run that completed, or drops those shown.

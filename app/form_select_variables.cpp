@@ -1,5 +1,7 @@
 #include "app/form_select_variables.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,7 +68,8 @@ void SetItemEnabled(QComboBox* combo, int index, bool enabled) {
 
 }  // namespace
 
-FormSelectVariables::FormSelectVariables(DataSet& dataSet, MessageSink& messages, QWidget* parent)
+FormSelectVariables::FormSelectVariables(DataSet& dataSet, const NumericColumns& kinds, MessageSink& messages,
+                                         QWidget* parent)
     : QDialog(parent), data_(dataSet), messages_(messages) {
   setObjectName(QStringLiteral("FormSelectVariables"));
   setWindowTitle(Utf8("変数選択"));
@@ -120,7 +123,8 @@ FormSelectVariables::FormSelectVariables(DataSet& dataSet, MessageSink& messages
   grid->setRowStretch(2, 1);
 
   auto* note =
-      new QLabel(Utf8("OK で変数選択を行います（レポートは作成しません）。選んだ変数での分析は、"
+      new QLabel(Utf8("候補は最初、外的基準と識別名以外の数値の変数（空欄を除くすべての値が数値の変数）です。"
+                      "OK で変数選択を行います（レポートは作成しません）。選んだ変数での分析は、"
                       "結果ウィンドウの「この変数で分析する」で行えます。"));
   note->setWordWrap(true);
   auto* buttons = new QDialogButtonBox;
@@ -137,6 +141,7 @@ FormSelectVariables::FormSelectVariables(DataSet& dataSet, MessageSink& messages
   layout->addWidget(buttons);
 
   const int count = std::max<int>(0, data_.m_varCount);
+  const std::vector<int> ticked = DefaultCandidates(count, 1, 0, kinds);
   identifier_->addItem(Utf8("（なし）"));
   for (int i = 1; i <= count; ++i) {
     const QString name =
@@ -145,8 +150,9 @@ FormSelectVariables::FormSelectVariables(DataSet& dataSet, MessageSink& messages
     identifier_->addItem(name);
     auto* item = new QListWidgetItem(name, candidates_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    // Every variable but the first (the dependent one to begin with) is a candidate.
-    item->setCheckState(i == 1 ? Qt::Unchecked : Qt::Checked);
+    // The numeric variables but the first (the dependent one to begin with):
+    // a text column such as the stores' names would only fail the selection.
+    item->setCheckState(std::find(ticked.begin(), ticked.end(), i) != ticked.end() ? Qt::Checked : Qt::Unchecked);
   }
   candidates_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* all = new QAction(Utf8("すべて選択(&A)"), candidates_);
@@ -163,19 +169,25 @@ FormSelectVariables::FormSelectVariables(DataSet& dataSet, MessageSink& messages
   identifier_->setCurrentIndex(0);
   for (const char* text : kSearches) search_->addItem(Utf8(text));
   for (const char* text : kCriteria) criterion_->addItem(Utf8(text));
-  // The dependent variable is no candidate of its own: choosing it unchecks
-  // it, and the one it replaces gets back the check it had before.
-  connect(dependent_, &QComboBox::currentIndexChanged, this,
-          [this, previous = dependent_->currentIndex(), previousChecked = true](int now) mutable {
-            if (previous >= 0 && previous < candidates_->count()) {
-              candidates_->item(previous)->setCheckState(previousChecked ? Qt::Checked : Qt::Unchecked);
-            }
-            if (now >= 0 && now < candidates_->count()) {
-              previousChecked = candidates_->item(now)->checkState() == Qt::Checked;
-              candidates_->item(now)->setCheckState(Qt::Unchecked);
-            }
-            previous = now;
-          });
+  // The dependent variable and the identifier are no candidates of their
+  // own: choosing one unchecks it, and the one it replaces gets back the
+  // check it had before. `offset`: the combo's entry of variable 1.
+  auto keepOutOfCandidates = [this](QComboBox* role, int offset, bool firstChecked) {
+    connect(role, &QComboBox::currentIndexChanged, this,
+            [this, offset, previous = role->currentIndex() - offset, previousChecked = firstChecked](int now) mutable {
+              now -= offset;
+              if (previous >= 0 && previous < candidates_->count()) {
+                candidates_->item(previous)->setCheckState(previousChecked ? Qt::Checked : Qt::Unchecked);
+              }
+              if (now >= 0 && now < candidates_->count()) {
+                previousChecked = candidates_->item(now)->checkState() == Qt::Checked;
+                candidates_->item(now)->setCheckState(Qt::Unchecked);
+              }
+              previous = now;
+            });
+  };
+  keepOutOfCandidates(dependent_, 0, kinds.IsNumeric(1));
+  keepOutOfCandidates(identifier_, 1, false);
   connect(search_, &QComboBox::currentIndexChanged, this, &FormSelectVariables::OnSearchChanged);
   connect(criterion_, &QComboBox::currentIndexChanged, this, &FormSelectVariables::OnSearchChanged);
   OnSearchChanged();

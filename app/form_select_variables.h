@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include "analysis/candidates.h"
 #include "analysis/selection_run.h"
 #include "input/data_set.h"
 #include "input/ui_ports.h"
@@ -25,8 +26,9 @@ class FormSelectVariables final : public QDialog {
   Q_OBJECT
 
  public:
-  // Fills the lists from `dataSet`, whose roles OK sets.
-  FormSelectVariables(DataSet& dataSet, MessageSink& messages, QWidget* parent = nullptr);
+  // Fills the lists from `dataSet`, whose roles OK sets; the numeric
+  // variables of `kinds` other than the dependent one are ticked as candidates.
+  FormSelectVariables(DataSet& dataSet, const NumericColumns& kinds, MessageSink& messages, QWidget* parent = nullptr);
 
   // The selection OK made; empty while none has completed.
   std::shared_ptr<const SelectionRun> m_selection;

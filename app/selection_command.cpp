@@ -13,14 +13,14 @@
 
 namespace mra {
 
-std::shared_ptr<const SelectionRun> RunSelectionCommand(QWidget* owner, DataSet& data, const UiServices& services,
-                                                        const std::string& unreadFile) {
+std::shared_ptr<const SelectionRun> RunSelectionCommand(QWidget* owner, DataSet& data, const NumericColumns& kinds,
+                                                        const UiServices& services, const std::string& unreadFile) {
   if (!unreadFile.empty()) {
     services.messages.ShowMessage(DataFileNotReadText(unreadFile), kWarningTitle, MessageIcon::Exclamation);
     return nullptr;
   }
   if (!data.m_dataLoaded) return nullptr;
-  FormSelectVariables dialog(data, services.messages, owner);
+  FormSelectVariables dialog(data, kinds, services.messages, owner);
   dialog.exec();
   return dialog.m_selection;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/candidates.h"
 #include "analysis/selection_run.h"
 #include "app/analysis_command.h"
 #include "app/common/ui_services.h"
@@ -19,9 +20,10 @@ namespace mra {
 // Refuses at once after a load that did not read its file to the end, as
 // the analysis command does; does nothing while no data file has been
 // accepted. Otherwise shows the selection dialog modally over `owner` and
-// returns the selection it made, or nothing.
-std::shared_ptr<const SelectionRun> RunSelectionCommand(QWidget* owner, DataSet& data, const UiServices& services,
-                                                        const std::string& unreadFile = {});
+// returns the selection it made, or nothing. `kinds`: which variables hold
+// numbers (the dialog's default candidates).
+std::shared_ptr<const SelectionRun> RunSelectionCommand(QWidget* owner, DataSet& data, const NumericColumns& kinds,
+                                                        const UiServices& services, const std::string& unreadFile = {});
 
 // The ordinary analysis of the chosen variables, as the analysis dialog's
 // OK runs it: the save dialog (starting in the data file's folder), the run

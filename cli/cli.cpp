@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/candidates.h"
 #include "analysis/confidence_level.h"
 #include "analysis/new_samples.h"
 #include "analysis/prediction.h"
@@ -61,7 +62,9 @@ constexpr std::string_view kHelp =
     "                          .tsv、.txt）の新しいサンプルについて予測値と区間を標準出力に\n"
     "                          書きます（下記）。-o は省略できます\n"
     "      --level L           信頼区間と予測区間の水準（0.5 以上 0.999 以下、省略時は 0.95）\n"
-    "      --select METHOD     説明変数を -e の変数（候補）から選びます（下記）。-o の\n"
+    "      --select METHOD     説明変数を -e の変数（候補）から選びます（下記）。-e を\n"
+    "                          省略したときの候補は外的基準と識別名以外の数値の変数\n"
+    "                          （空欄を除くすべての値が数値の変数）です。-o の\n"
     "                          レポートと --summary は選ばれた変数での分析のものです\n"
     "      --f-in F            変数を加える偏 F 値の下限（stepwise と forward、既定 2）\n"
     "      --f-out F           変数を除く偏 F 値の上限（stepwise と backward、既定 2、\n"
@@ -338,8 +341,9 @@ std::string RoleText(const RoleProblem& problem, const DataSet& data) {
 
 // Assigns the roles as the dialog does: dependent, identifier, explanatory.
 // The errors come in the order of the options: a role given twice before a
-// name that does not exist is reported first.
-void AssignRoles(const Options& o, DataSet& data) {
+// name that does not exist is reported first. `candidates`, for a selection
+// without -e: only its numeric variables are explanatory by default.
+void AssignRoles(const Options& o, DataSet& data, const NumericColumns* candidates) {
   RoleChoice choice;
   choice.dependent = o.dependent ? ResolveVariable(*o.dependent, data) : 1;
   choice.identifier = o.identifier ? ResolveVariable(*o.identifier, data) : 0;  // 0: none
@@ -353,6 +357,8 @@ void AssignRoles(const Options& o, DataSet& data) {
         break;
       }
     }
+  } else if (candidates != nullptr) {
+    choice.explanatory = DefaultCandidates(data.m_varCount, choice.dependent, choice.identifier, *candidates);
   } else {
     for (int i = 1; i <= data.m_varCount; ++i) {
       if (i != choice.dependent && choice.identifier != i) choice.explanatory.push_back(i);
@@ -436,9 +442,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   StreamMessageSink messages(err);
   DataSet data;
   DiscardingTable table;
-  if (!LoadDataFile(*options.dataFile, table, data, messages)) return kExitFailed;
+  // A selection's default candidates need to know which variables hold
+  // numbers: only then are the cells read.
+  NumericColumns kinds;
+  const bool defaultCandidates = select && !options.explanatoryGiven;
+  DataTable& cells = defaultCandidates ? static_cast<DataTable&>(kinds) : table;
+  if (!LoadDataFile(*options.dataFile, cells, data, messages)) return kExitFailed;
   try {
-    AssignRoles(options, data);
+    AssignRoles(options, data, defaultCandidates ? &kinds : nullptr);
   } catch (const UsageError& e) {
     return UsageFailure(e.what(), err);
   }

@@ -30,8 +30,9 @@ inline std::vector<std::string> DataFileLines(const std::vector<std::string>& na
   return lines;
 }
 
-inline DataSet Load(const std::string& path) {
-  DiscardingTable table;
+inline DataSet Load(const std::string& path, DataTable* cells = nullptr) {
+  DiscardingTable discarded;
+  DataTable& table = cells != nullptr ? *cells : discarded;
   RecordingMessages messages;
   DataSet data;
   EXPECT_TRUE(LoadDataFile(path, table, data, messages)) << path;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/common/desktop_settings.h"
+#include "app/common/focus_keeper.h"
 #include "app/common/remembered_folders.h"
 #include "app/common/start_folder.h"
 #include "app/form_main.h"
@@ -128,6 +129,27 @@ TEST_F(RememberedFolders, ASaveNeverStartsInAFolderThatTakesNoNewFile) {
   EXPECT_EQ(inner_.calls[1].request.initialFolder, Native(locked));
 }
 #endif
+
+// After a message closes: the program's window the user worked in gets the
+// keys back only when the system left none of the program's windows active.
+TEST(FocusKeeper, ActivatesTheWindowLeftWhenNoneIsActive) {
+  QWidget main;
+  QWidget dialog(&main, Qt::Dialog);
+  QWidget second(&main, Qt::Dialog);
+  main.show();
+  dialog.show();
+  EXPECT_EQ(WindowToActivate(&dialog, &main, nullptr, nullptr), &dialog);  // a message over the dialog closed
+  EXPECT_EQ(WindowToActivate(&dialog, &main, &main, nullptr), nullptr);    // the system chose already
+  EXPECT_EQ(WindowToActivate(&dialog, &main, nullptr, &dialog), &dialog);
+  second.show();
+  EXPECT_EQ(WindowToActivate(&dialog, &main, nullptr, &second), &second);  // another modal window is open
+  second.hide();
+  dialog.hide();  // the dialog closed with its message
+  EXPECT_EQ(WindowToActivate(&dialog, &main, nullptr, nullptr), &main);
+  EXPECT_EQ(WindowToActivate(nullptr, &main, &dialog, nullptr), &main);  // a hidden window counts as none
+  main.showMinimized();
+  EXPECT_EQ(WindowToActivate(nullptr, &main, nullptr, nullptr), nullptr);
+}
 
 class EverydayWindow : public ::testing::Test {
  protected:

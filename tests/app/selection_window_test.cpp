@@ -36,10 +36,10 @@ const std::string kSwiss = std::string(MRA_SOURCE_DIR) + "/tests/fixtures/r/sele
 
 class SelectionWindowTest : public ::testing::Test {
  protected:
-  SelectionWindowTest() : data_(testing::Load(kSwiss)) {}
+  SelectionWindowTest() : data_(testing::Load(kSwiss, &kinds_)) {}
 
   FormSelectVariables& Dialog() {
-    if (!dialog_) dialog_ = std::make_unique<FormSelectVariables>(data_, recorded_.messages);
+    if (!dialog_) dialog_ = std::make_unique<FormSelectVariables>(data_, kinds_, recorded_.messages);
     return *dialog_;
   }
   void PressOK() {
@@ -48,6 +48,7 @@ class SelectionWindowTest : public ::testing::Test {
   }
 
   testing::RecordedServices recorded_;
+  NumericColumns kinds_;
   DataSet data_;
   std::unique_ptr<FormSelectVariables> dialog_;
   TempDir dir_;
@@ -102,6 +103,34 @@ TEST_F(SelectionWindowTest, DialogOffersTheRolesTheSearchAndOnlyTheCriteriaItCan
   EXPECT_EQ(testing::Utf8(criterion->currentText()), "AIC");
   EXPECT_FALSE(fIn->isEnabled() || fOut->isEnabled());
   testing::SaveScreenshot(Dialog(), "selection-dialog.png");
+}
+
+// The bundled sample as it comes: 売上高 dependent, the text column 店舗 no
+// candidate, and OK selects without a message. Choosing 店舗 as 識別名, or a
+// numeric variable, unticks it; the one replaced gets its tick back.
+TEST(SelectionDialogDefaults, TheBundledSampleSelectsWithTheDialogsOwnDefaults) {
+  NumericColumns kinds;
+  DataSet data = testing::Load(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv", &kinds);
+  testing::RecordingMessages messages;
+  FormSelectVariables dialog(data, kinds, messages);
+  auto* candidates = Find<QListWidget>(dialog, "lstCandidates");
+  auto* identifier = Find<QComboBox>(dialog, "cboIdentifier");
+  ASSERT_EQ(candidates->count(), 5);
+  ASSERT_EQ(testing::Utf8(candidates->item(4)->text()), "店舗");
+  const std::vector<Qt::CheckState> expected{Qt::Unchecked, Qt::Checked, Qt::Checked, Qt::Checked, Qt::Unchecked};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(candidates->item(i)->checkState(), expected[static_cast<std::size_t>(i)]) << i;
+
+  testing::ChooseEntry(*identifier, 2);  // 広告費 as the identifier leaves the candidates
+  EXPECT_EQ(candidates->item(1)->checkState(), Qt::Unchecked);
+  testing::ChooseEntry(*identifier, 5);  // then 店舗: 広告費 is a candidate again
+  EXPECT_EQ(candidates->item(1)->checkState(), Qt::Checked);
+  EXPECT_EQ(candidates->item(4)->checkState(), Qt::Unchecked);
+
+  dialog.show();
+  QTest::mouseClick(Find<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
+  EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+  ASSERT_NE(dialog.m_selection, nullptr);
+  EXPECT_EQ(dialog.m_selection->identifier, 5);
 }
 
 // OK makes the selection without asking for a report: R's step() path for

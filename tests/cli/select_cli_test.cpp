@@ -59,6 +59,28 @@ TEST_F(SelectCli, StepsThenTheChosenVariablesInDataOrder) {
   EXPECT_FALSE(std::filesystem::exists(report));
 }
 
+// Without -e the candidates are the numeric variables other than the
+// dependent one and the identifier: the text column id is none, named as
+// the identifier or not, and a column of numbers with a gap is one.
+TEST_F(SelectCli, WithoutExplanatoryTheCandidatesAreTheNumericVariables) {
+  std::vector<std::string> rows = kRows;
+  rows[3] = "d,6.9,1,,1,4,2";  // x2 has a gap: still numeric
+  const std::string gaps = dir.Write("gaps.csv", Cp932Lines(DataFileLines(kNames, rows)));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--select", "all-aic", "-d", "y", data},
+        std::vector<std::string>{"--select", "all-aic", "-d", "y", "-i", "id", data}}) {
+    ASSERT_EQ(Run(args), 0) << err.str();
+    // Every numeric variable was a candidate, never id: dup, collinear, was
+    // left out with a message, and the largest subset holds the other four.
+    EXPECT_NE(out.str().find("\n4\tx1+x2+x3+x4\t"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("id"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("dup"), std::string::npos) << err.str();
+  }
+  // The gap refuses the run as ever, but x2 was a candidate for it.
+  EXPECT_EQ(Run({"--select", "all-aic", "-d", "y", gaps}), 1);
+  EXPECT_NE(err.str().find("x2"), std::string::npos) << err.str();
+}
+
 TEST_F(SelectCli, AllSubsetsOneRowPerSizeWithThePlusJoinedVariables) {
   ASSERT_EQ(Run({"--select", "all-bic", "-i", "id", "-d", "y", "-e", "x1,x2,x3", data}), 0) << err.str();
   std::istringstream lines(out.str());

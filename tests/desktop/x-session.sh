@@ -81,6 +81,30 @@ message_alone() {  # <title regular expression> <what it says>
     return 1
   fi
   ok "$2: the message was alone and Enter closed it"
+  keys_reach_the_menu "$2"
+}
+
+# After a message and whatever it ended, the main window has the keys again:
+# Alt+F opens ファイル(&F) and O its open dialog, which Esc closes.
+keys_reach_the_menu() {  # <what>
+  local title
+  sleep 0.5
+  title=$(active_title)
+  if ! [[ $title =~ ^重回帰分析A ]]; then
+    fail "$1: after the message the active window is '$title', not the main window"
+    screenshot "$1-focus-lost"
+    return 1
+  fi
+  key alt+f
+  sleep 0.4
+  key o
+  if ! wait_title '数量化Ⅱ類での処理用ファイルの指定'; then
+    fail "$1: Alt+F did not reach the menu after the message"
+    return 1
+  fi
+  key Escape
+  wait_title '^重回帰分析A' || return 1
+  ok "$1: the main window had the keys again (Alt+F, O opened the open dialog)"
 }
 
 # The machine is many times faster than the user's: while a long load or run
