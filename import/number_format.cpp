@@ -39,7 +39,7 @@ std::string TokenLetters(std::string_view section) {
       if (close == std::string_view::npos) break;
       // [h], [mm], [ss]: elapsed time.
       const std::string_view inside = section.substr(i + 1, close - i - 1);
-      if (!inside.empty() && inside.find_first_not_of(std::string_view(&inside[0], 1)) == std::string_view::npos) {
+      if (!inside.empty() && inside.find_first_not_of(inside[0]) == std::string_view::npos) {
         const char c = Lower(inside[0]);
         if (c == 'h' || c == 'm' || c == 's') letters.push_back(c);
       }
