@@ -23,10 +23,9 @@ namespace mra {
 inline constexpr std::size_t kMaxTableRows = kMaxDataRows;
 inline constexpr std::size_t kMaxTableColumns = kMaxDataVariables;
 
-// Whether `rows` rows, the first `headerRows` of them names, fit a data file.
-// A reader checks while it reads, with one header row taken for granted: past
-// that no choice of header makes the table fit.
-constexpr bool RowsFitDataFile(std::size_t rows, std::size_t headerRows) { return rows <= kMaxTableRows + headerRows; }
+// A reader checks RowsFitDataFile (data_limits.h) while it reads, with one
+// header row taken for granted: past that no choice of header makes the table
+// fit.
 
 inline constexpr const char* kTooManyRowsText =
     "行が多すぎます。取り込めるのは 32,767 行 (見出しの行を除く) までです。";

@@ -11,4 +11,7 @@ namespace mra {
 inline constexpr std::size_t kMaxDataRows = 32767;
 inline constexpr std::size_t kMaxDataVariables = 32766;
 
+// Whether `rows` rows, the first `headerRows` of them names, fit a data file.
+constexpr bool RowsFitDataFile(std::size_t rows, std::size_t headerRows) { return rows <= kMaxDataRows + headerRows; }
+
 }  // namespace mra

@@ -198,7 +198,8 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
     std::int16_t rows = 0;
     std::string rowText;
     while (!lines.AtEnd()) {
-      if (static_cast<std::size_t>(rows) == kMaxDataRows)
+      // One more row than those read must fit.
+      if (!RowsFitDataFile(static_cast<std::size_t>(rows) + 1, 0))
         throw LoadError("データ行が多すぎます。データは 32,767 行までです。");
       if (rows % kRowsPerCheck == 0) {
         CheckCancel(control);

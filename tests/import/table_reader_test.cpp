@@ -196,6 +196,19 @@ TEST(TableLimits, RefusesMoreRowsThanADataFileHolds) {
   EXPECT_TRUE(ReadTableBytes(text, "t.csv", {}).table.has_value());
 }
 
+// Without a header the first row is data too: one row fewer fits.
+TEST(TableLimits, WithoutAHeaderEveryRowCounts) {
+  TableReadOptions options;
+  options.hasHeader = false;
+  std::string text;
+  for (int i = 0; i < 32767; ++i) text += "1\n";
+  EXPECT_TRUE(ReadTableBytes(text, "t.csv", options).table.has_value());
+  text += "1\n";
+  const TableReadResult r = ReadTableBytes(text, "t.csv", options);
+  EXPECT_FALSE(r.table.has_value());
+  EXPECT_EQ(r.error, kTooManyRowsText);
+}
+
 TEST(PastedCells, AreTabSeparatedAndNeverDecimalComma) {
   const TableReadResult r = ReadPastedTable("名前\t値\r\nA\t1,234\r\nB\t\r\n", {});
   ASSERT_TRUE(r.table.has_value()) << r.error;
