@@ -1,5 +1,6 @@
 #include "analysis/model_checks.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -41,6 +42,9 @@ constexpr int kWhiteLimit = 1000;
 // the regressors before it is below this share of its variance is taken as a
 // linear combination of them (the square of a 0/1 variable is the variable).
 constexpr double kAliasedShare = 1e-10;
+// R's lm.fit: a column whose length, after the columns before it are taken
+// out, falls below this share of its own length does not count in the rank.
+constexpr double kRankTolerance = 1e-7;
 
 constexpr int kSamplesPerPiece = 512;
 
@@ -77,34 +81,26 @@ std::string Reading(const ResidualTest& test, bool spread) {
   return what + (p < 0.05 ? "可能性があります（" : "とはいえません（") + PText(p) + "）";
 }
 
-// The explanatory block of the swept correlation matrix, the inverse of the
-// explanatory variables' correlation matrix, as a full symmetric matrix in
-// slot order (row a, column b at a × p + b).
-std::vector<double> FullInverse(const AnalysisWorkspace& ws) {
-  const int p = ws.explCount;
-  std::vector<double> inverse(static_cast<std::size_t>(p) * static_cast<std::size_t>(p));
-  for (int a = 0; a < p; ++a) {
-    const int j = ws.order[a + 1];
-    for (int b = 0; b < p; ++b) {
-      const int k = ws.order[b + 1];
-      inverse[static_cast<std::size_t>(a * p + b)] = a == b ? ws.corr(j, j) : 0.5 * (ws.corr(j, k) + ws.corr(k, j));
-    }
-  }
-  return inverse;
-}
-
 // R² of the regression of w (centred) on the columns of an auxiliary
 // regression with intercept, from the columns' centred cross products G
-// ((q + 1) × (q + 1), w last, upper triangle filled): the columns are scaled
-// to correlations, factored by Cholesky in order, a column that the earlier
-// ones explain to within kAliasedShare of its variance is left out (R's
-// lm.fit leaves such a column out of its rank), and R² is the squared length
-// of the solved w column, a sum of squares that keeps its digits when R² is
+// ((q + 1) × (q + 1), w last, upper triangle filled) and their means: the
+// columns are scaled to correlations and factored by Cholesky in order. A
+// column is left out of the rank as R's lm leaves it out: when what the
+// intercept and the columns kept before it leave of its length is below
+// 1e-7 of its own length (a centred square of a variable that takes two
+// values equally often is rounding noise, far below that); it must also
+// keep kAliasedShare of its centred variance. R² is the squared length of
+// the solved w column, a sum of squares that keeps its digits when R² is
 // small. `rank` is the number of columns kept.
-double AuxiliaryR2(std::vector<double>& g, int q, int& rank) {
+double AuxiliaryR2(std::vector<double>& g, const std::vector<double>& means, int N, int q, int& rank) {
   const auto at = [&](int a, int b) -> double& { return g[static_cast<std::size_t>(a) * (q + 1) + b]; };
-  std::vector<double> scale(static_cast<std::size_t>(q) + 1);
-  for (int a = 0; a <= q; ++a) scale[static_cast<std::size_t>(a)] = at(a, a) > 0 ? 1 / std::sqrt(at(a, a)) : 0;
+  std::vector<double> scale(static_cast<std::size_t>(q) + 1), share(static_cast<std::size_t>(q) + 1);
+  for (int a = 0; a <= q; ++a) {
+    const double centred = at(a, a);
+    const double whole = centred + N * means[static_cast<std::size_t>(a)] * means[static_cast<std::size_t>(a)];
+    scale[static_cast<std::size_t>(a)] = centred > 0 ? 1 / std::sqrt(centred) : 0;
+    share[static_cast<std::size_t>(a)] = whole > 0 ? centred / whole : 0;
+  }
   for (int a = 0; a <= q; ++a) {
     for (int b = a; b <= q; ++b)
       at(a, b) = at(a, b) * scale[static_cast<std::size_t>(a)] * scale[static_cast<std::size_t>(b)];
@@ -124,7 +120,9 @@ double AuxiliaryR2(std::vector<double>& g, int q, int& rank) {
     if (c == q) break;
     double d = at(c, c);
     for (const int m : kept) d -= at(m, c) * at(m, c);
-    if (scale[static_cast<std::size_t>(c)] == 0 || !(d > kAliasedShare)) continue;
+    if (scale[static_cast<std::size_t>(c)] == 0 || !(d > kAliasedShare) ||
+        !(d * share[static_cast<std::size_t>(c)] > kRankTolerance * kRankTolerance))
+      continue;
     at(c, c) = std::sqrt(d);
     kept.push_back(c);
     ++rank;
@@ -135,110 +133,49 @@ double AuxiliaryR2(std::vector<double>& g, int q, int& rank) {
   return r2;
 }
 
-// Eigenvalues and eigenvectors of the symmetric k × k matrix `a` (row-major,
-// destroyed) by cyclic Jacobi rotations, accurate to the matrix's own
-// rounding. Column d of `vectors` belongs to values[d].
-void SymmetricEigen(std::vector<double>& a, int k, std::vector<double>& values, std::vector<double>& vectors) {
-  const auto at = [k](std::vector<double>& m, int r, int c) -> double& {
-    return m[static_cast<std::size_t>(r) * k + c];
-  };
-  vectors.assign(static_cast<std::size_t>(k) * k, 0.0);
-  for (int i = 0; i < k; ++i) at(vectors, i, i) = 1;
-  for (int sweep = 0; sweep < 100; ++sweep) {
-    double off = 0, diagonal = 0;
-    for (int r = 0; r < k; ++r) {
-      diagonal += at(a, r, r) * at(a, r, r);
-      for (int c = r + 1; c < k; ++c) off += at(a, r, c) * at(a, r, c);
-    }
-    if (off <= 1e-34 * diagonal) break;
-    for (int r = 0; r < k - 1; ++r) {
-      for (int c = r + 1; c < k; ++c) {
-        const double arc = at(a, r, c);
-        if (arc == 0) continue;
-        const double theta = (at(a, c, c) - at(a, r, r)) / (2 * arc);
-        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-        const double cs = 1 / std::sqrt(t * t + 1);
-        const double sn = t * cs;
-        for (int i = 0; i < k; ++i) {
-          const double air = at(a, i, r), aic = at(a, i, c);
-          at(a, i, r) = cs * air - sn * aic;
-          at(a, i, c) = sn * air + cs * aic;
-        }
-        for (int i = 0; i < k; ++i) {
-          const double ari = at(a, r, i), aci = at(a, c, i);
-          at(a, r, i) = cs * ari - sn * aci;
-          at(a, c, i) = sn * ari + cs * aci;
-        }
-        for (int i = 0; i < k; ++i) {
-          const double vir = at(vectors, i, r), vic = at(vectors, i, c);
-          at(vectors, i, r) = cs * vir - sn * vic;
-          at(vectors, i, c) = sn * vir + cs * vic;
-        }
-      }
-    }
-  }
-  values.resize(static_cast<std::size_t>(k));
-  for (int i = 0; i < k; ++i) values[static_cast<std::size_t>(i)] = at(a, i, i);
-}
-
-// The condition diagnostics of [1 X] with unit-length columns, from the
-// Gram matrix of those columns, which the statistics give without another
-// pass over the data: column 0 the intercept, then the explanatory
+// The condition diagnostics of [1 X] with unit-length columns, from its
+// singular values and right singular vectors: a Householder QR of the
+// scaled columns, then the SVD of its triangle, which has the same singular
+// values and right vectors. Column 0 the intercept, then the explanatory
 // variables in model order.
 void AddCondition(const AnalysisWorkspace& ws, int N, RunSummary& out) {
   const int p = ws.explCount;
   const int k = p + 1;
-  std::vector<double> norm(static_cast<std::size_t>(k));
-  std::vector<double> mean(static_cast<std::size_t>(k));
-  norm[0] = std::sqrt(static_cast<double>(N));
-  mean[0] = 1;
+  Eigen::MatrixXd columns(N, k);
+  columns.col(0).setConstant(1 / std::sqrt(static_cast<double>(N)));
   for (int a = 1; a <= p; ++a) {
-    const int j = ws.order[a];
-    mean[static_cast<std::size_t>(a)] = ws.mean[j];
-    norm[static_cast<std::size_t>(a)] = std::sqrt((N - 1) * ws.variance[j] + N * ws.mean[j] * ws.mean[j]);
+    const int j = ws.order[static_cast<std::size_t>(a)];
+    for (int s = 1; s <= N; ++s) columns(s - 1, a) = ws.x(static_cast<std::size_t>(s), static_cast<std::size_t>(j));
+    const double length = columns.col(a).stableNorm();
+    if (length > 0) columns.col(a) /= length;
   }
-  std::vector<double> gram(static_cast<std::size_t>(k) * k);
-  for (int a = 0; a < k; ++a) {
-    for (int b = 0; b < k; ++b) {
-      double cross = N * mean[static_cast<std::size_t>(a)] * mean[static_cast<std::size_t>(b)];
-      if (a > 0 && b > 0) cross += (N - 1) * ws.cov(ws.order[a], ws.order[b]);
-      gram[static_cast<std::size_t>(a) * k + b] =
-          a == b ? 1.0 : cross / (norm[static_cast<std::size_t>(a)] * norm[static_cast<std::size_t>(b)]);
-    }
-  }
-  std::vector<double> values, vectors;
-  SymmetricEigen(gram, k, values, vectors);
-  std::vector<int> rank(static_cast<std::size_t>(k));
-  std::iota(rank.begin(), rank.end(), 0);
-  std::stable_sort(rank.begin(), rank.end(), [&](int x, int y) {
-    return values[static_cast<std::size_t>(x)] > values[static_cast<std::size_t>(y)];
-  });
-  const double largest = values[static_cast<std::size_t>(rank[0])];
-  const bool positive = values[static_cast<std::size_t>(rank.back())] > 0 && std::isfinite(largest);
+  Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(columns);
+  const Eigen::MatrixXd triangle = qr.matrixQR().topLeftCorner(k, k).triangularView<Eigen::Upper>();
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(triangle, Eigen::ComputeFullV);
+  const Eigen::VectorXd& singular = svd.singularValues();  // descending
+  const Eigen::MatrixXd& vectors = svd.matrixV();
+  const double largest = singular(0);
+  const bool positive = singular(k - 1) > 0 && std::isfinite(largest);
 
-  // φ(c, d) = v(c, d)² / λ(d); the proportion of dimension d in coefficient
+  // φ(c, d) = v(c, d)² / μ(d)²; the proportion of dimension d in coefficient
   // c's variance is φ(c, d) / Σ_d φ(c, d).
   std::vector<double> total(static_cast<std::size_t>(k), 0.0);
   if (positive) {
     for (int c = 0; c < k; ++c) {
-      for (const int d : rank) {
-        const double v = vectors[static_cast<std::size_t>(c) * k + d];
-        total[static_cast<std::size_t>(c)] += v * v / values[static_cast<std::size_t>(d)];
-      }
+      for (int d = 0; d < k; ++d) total[static_cast<std::size_t>(c)] += std::pow(vectors(c, d) / singular(d), 2);
     }
   }
   out.condition.resize(static_cast<std::size_t>(k));
-  for (int row = 0; row < k; ++row) {
-    const int d = rank[static_cast<std::size_t>(row)];
-    const double lambda = values[static_cast<std::size_t>(d)];
-    ConditionDimension& dim = out.condition[static_cast<std::size_t>(row)];
-    dim.eigenvalue = Checked(lambda);
-    dim.index = lambda > 0 ? Checked(std::sqrt(largest / lambda)) : Figure::Missing(kSingular);
+  for (int d = 0; d < k; ++d) {
+    const double mu = singular(d);
+    ConditionDimension& dim = out.condition[static_cast<std::size_t>(d)];
+    dim.eigenvalue = Checked(mu * mu);
+    dim.index = mu > 0 ? Checked(largest / mu) : Figure::Missing(kSingular);
     dim.proportions.resize(static_cast<std::size_t>(k));
     for (int c = 0; c < k; ++c) {
-      const double v = vectors[static_cast<std::size_t>(c) * k + d];
       dim.proportions[static_cast<std::size_t>(c)] =
-          positive ? Checked(v * v / lambda / total[static_cast<std::size_t>(c)]) : Figure::Missing(kSingular);
+          positive ? Checked(std::pow(vectors(c, d) / mu, 2) / total[static_cast<std::size_t>(c)])
+                   : Figure::Missing(kSingular);
     }
   }
   out.conditionNumber = out.condition.back().index;
@@ -338,7 +275,7 @@ void AddWhite(const AnalysisWorkspace& ws, int N, const std::vector<double>& w, 
     });
   }
   int rank = 0;
-  const double r2 = AuxiliaryR2(g, q, rank);
+  const double r2 = AuxiliaryR2(g, means, N, q, rank);
   if (!std::isfinite(r2)) {
     test.statistic = test.df = test.pValue = Figure::Missing(kNoSpread);
     return;
@@ -509,19 +446,20 @@ ResidualTest JarqueBeraTest(const ResidualBasis& basis) {
 
 // Fit measures, with R's logLik for a linear model: the maximum-likelihood
 // variance RSS / N.
-void AddFitMeasures(const RegressionResults& results, int p, RunSummary& out) {
+void AddFitMeasures(const AccurateFit& fit, int p, RunSummary& out) {
   const int N = out.sampleCount;
   const double logLik =
-      0.5 * (-N * (std::log(2 * std::numbers::pi) + 1 - std::log(static_cast<double>(N)) + std::log(results.SSE)));
+      0.5 * (-N * (std::log(2 * std::numbers::pi) + 1 - std::log(static_cast<double>(N)) + std::log(fit.sse)));
   out.logLikelihood = Checked(logLik);
   out.bic = Checked(-2 * logLik + std::log(static_cast<double>(N)) * (p + 2));
 }
 
 // Influence of each sample (DFBETAS, DFFITS, COVRATIO and R's marks) and the
 // HC3 standard errors, from the leverages, residuals and standardized
-// residuals the samples already hold and the inverse correlation matrix.
-void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& inverse, RunSummary& out,
-                  const StageProgress& progress) {
+// residuals the samples already hold, the inverse correlation matrix and the
+// σ-free standard errors of the coefficients.
+void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& inverse,
+                  const std::vector<double>& unitStandardErrors, RunSummary& out, const StageProgress& progress) {
   const int N = out.sampleCount;
   const int p = ws.explCount;
   const int k = p + 1;  // coefficients
@@ -530,22 +468,10 @@ void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& invers
   for (const SampleFigures& s : out.samples) residualsFinite = residualsFinite && s.residual.value.has_value();
 
   // (XᵀX)⁻¹ diagonal in coefficient order: σ²-free variances of the
-  // coefficients, from the inverse correlation matrix.
-  std::vector<double> scaledMean(static_cast<std::size_t>(p));
-  for (int a = 0; a < p; ++a) {
-    const int j = ws.order[a + 1];
-    scaledMean[static_cast<std::size_t>(a)] = ws.mean[j] / ws.stdDev[j];
-  }
+  // coefficients.
   std::vector<double> xxi(static_cast<std::size_t>(k));
-  double interceptQuadratic = 0;
-  for (int a = 0; a < p; ++a) {
-    const int j = ws.order[a + 1];
-    xxi[static_cast<std::size_t>(a)] = inverse[static_cast<std::size_t>(a * p + a)] / ((N - 1) * ws.variance[j]);
-    interceptQuadratic +=
-        scaledMean[static_cast<std::size_t>(a)] *
-        Dot(inverse.data() + static_cast<std::size_t>(a) * p, scaledMean.data(), static_cast<std::size_t>(p));
-  }
-  xxi[static_cast<std::size_t>(p)] = 1.0 / N + interceptQuadratic / (N - 1);
+  for (int c = 0; c < k; ++c)
+    xxi[static_cast<std::size_t>(c)] = std::pow(unitStandardErrors[static_cast<std::size_t>(c)], 2);
 
   // One pass over the samples: (XᵀX)⁻¹ x_s, the change of the coefficients
   // when sample s is left out, DFBETAS, DFFITS, COVRATIO and the HC3 sums.
@@ -648,13 +574,13 @@ void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& invers
 
 }  // namespace
 
-void AddModelChecks(const AnalysisWorkspace& ws, const RegressionResults& results, RunSummary& summary,
+void AddModelChecks(const AnalysisWorkspace& ws, const AccurateFit& fit, RunSummary& summary,
                     const StageProgress& progress) {
   progress.Check(0.0);
-  AddFitMeasures(results, ws.explCount, summary);
-  const std::vector<double> inverse = FullInverse(ws);
+  AddFitMeasures(fit, ws.explCount, summary);
+  const std::vector<double>& inverse = fit.inverseCorrelation;
   progress.Check(kInfluenceFrom);
-  AddInfluence(ws, inverse, summary, progress.Part(kInfluenceFrom, kInfluenceTo));
+  AddInfluence(ws, inverse, fit.unitStandardErrors, summary, progress.Part(kInfluenceFrom, kInfluenceTo));
   progress.Check(kInfluenceTo);
   const ResidualBasis basis = ResidualsOf(summary);
   ResidualTest breuschPagan = BreuschPaganTest(ws, inverse, basis);

@@ -96,6 +96,12 @@ struct RunSummary {
   Figure logLikelihood;  // R's logLik: −N/2 · (ln 2π + 1 + ln(RSS/N))
   Figure bic;            // R's BIC: −2 logLik + ln N · (p + 2)
   double level = 0.95;   // of the confidence intervals
+  // The significant digits of the figures that the condition of the model's
+  // columns leaves (精度の目安).
+  Figure accuracyDigits;
+  // Where the report's printed coefficients differ from the accurate ones:
+  // the first significant digit that differs (1 for the leading one).
+  std::optional<int> reportCoefficientDigit;
 
   bool hasIdentifier = false;
   std::vector<CoefficientFigures> coefficients;    // explanatory variables in model order, then the intercept

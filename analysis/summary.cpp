@@ -4,16 +4,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "analysis/accurate_fit.h"
 #include "analysis/confidence_level.h"
 #include "analysis/model_checks.h"
 #include "analysis/quiet_math.h"
-#include "engine/estimates.h"
 #include "engine/parallel.h"
 #include "engine/regression_results.h"
+#include "report/number_text.h"
 
 namespace mra {
 
@@ -37,35 +41,71 @@ constexpr double kLeverageOneGap = 1e-10;
 constexpr int kSamplesPerPiece = 512;
 
 // Shares of the summary's progress, as the stages' times on 32,767 samples
-// of 200 explanatory variables fall: the pass over the samples (their
-// leverages) from kSamplesFrom to kSamplesTo, then the model checks.
-constexpr double kSamplesFrom = 0.02;
-constexpr double kSamplesTo = 0.18;
-constexpr double kChecksFrom = 0.18;
+// of 200 explanatory variables fall: the accurate fit (its QR cannot stop
+// midway) to kFitTo, the pass over the samples (their leverages) from
+// kSamplesFrom to kSamplesTo, then the model checks.
+constexpr double kFitTo = 0.2;
+constexpr double kSamplesFrom = 0.2;
+constexpr double kSamplesTo = 0.32;
+constexpr double kChecksFrom = 0.32;
 
 Figure Checked(double v, std::string_view why = kNotFinite) {
   return std::isfinite(v) ? Figure::Of(v) : Figure::Missing(why);
 }
 
-// The explanatory block of the swept correlation matrix, which after the last
-// pivot is the inverse of the explanatory variables' correlation matrix, in
-// model order. Only its symmetric part enters a quadratic form, so row a
-// holds the diagonal element, then C(a, b) + C(b, a) for b > a: half the work
-// of the full matrix.
-std::vector<double> InverseCorrelation(const AnalysisWorkspace& ws) {
-  const int p = ws.explCount;
+// The inverse correlation matrix packed for CentredLeverage: row a holds the
+// diagonal element, then C(a, b) + C(b, a) for b > a (only the symmetric
+// part enters a quadratic form).
+std::vector<double> Packed(const std::vector<double>& full, int p) {
   std::vector<double> packed;
   packed.reserve(static_cast<std::size_t>(p) * static_cast<std::size_t>(p + 1) / 2);
-  for (int a = 1; a <= p; ++a) {
-    const int j = ws.order[a];
-    packed.push_back(ws.corr(j, j));
-    for (int b = a + 1; b <= p; ++b) packed.push_back(ws.corr(j, ws.order[b]) + ws.corr(ws.order[b], j));
+  const auto at = [&](int a, int b) {
+    return full[static_cast<std::size_t>(a) * static_cast<std::size_t>(p) + static_cast<std::size_t>(b)];
+  };
+  for (int a = 0; a < p; ++a) {
+    packed.push_back(at(a, a));
+    for (int b = a + 1; b < p; ++b) packed.push_back(at(a, b) + at(b, a));
   }
   return packed;
 }
 
+// The significant digits that the condition number κ of the factored
+// columns leaves of a figure: the error bound of a least-squares solution is
+// about κ times the unit roundoff.
+Figure AccuracyDigits(double kappa) {
+  if (!std::isfinite(kappa) || !(kappa >= 1)) return Figure::Missing(kNotFinite);
+  const double digits = std::floor(-std::log10(kappa * std::numeric_limits<double>::epsilon() / 2));
+  return Figure::Of(std::clamp(digits, 0.0, 15.0));
+}
+
+// The first significant digit (1 for the leading one) at which the report's
+// text of a coefficient differs from the text of the accurate one in the
+// report's own form; nothing when every coefficient reads the same.
+std::optional<int> FirstDifferingDigit(const AnalysisWorkspace& ws, const AccurateFit& fit) {
+  std::optional<int> first;
+  const auto compare = [&](double reported, double accurate) {
+    const std::string a = PatternText(reported, kReportCoefficientForm);
+    const std::string b = PatternText(accurate, kReportCoefficientForm);
+    if (a == b) return;
+    int significant = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (i >= b.size() || a[i] != b[i]) break;
+      if (a[i] >= '1' && a[i] <= '9')
+        ++significant;
+      else if (a[i] == '0' && significant > 0)
+        ++significant;
+    }
+    first = std::min(first.value_or(significant + 1), significant + 1);
+  };
+  compare(ws.coef[0], fit.intercept);
+  for (int s = 1; s <= ws.explCount; ++s)
+    compare(ws.coef[static_cast<std::size_t>(s)], fit.coefficients[static_cast<std::size_t>(s - 1)]);
+  return first;
+}
+
 struct SampleContext {
   const AnalysisWorkspace& ws;
+  const AccurateFit& fit;
   int N = 0, p = 0, df = 0;
   double sigma = 0;
   const std::vector<double>& inverse;
@@ -87,8 +127,8 @@ void FillSample(const SampleContext& c, int s, std::vector<double>& u, SampleFig
   f.dataRow = s;
   if (c.hasIdentifier) f.identifier = ws.sampleNames[static_cast<std::size_t>(s)];
   const double observed = ws.x(s, ws.depIndex);
-  const double fitted = FittedValue(ws, s);
-  const double residual = observed - fitted;
+  const double fitted = c.fit.fitted[static_cast<std::size_t>(s - 1)];
+  const double residual = c.fit.residuals[static_cast<std::size_t>(s - 1)];
   f.observed = Checked(observed);
   f.fitted = Checked(fitted);
   f.residual = Checked(residual);
@@ -120,7 +160,11 @@ void FillSample(const SampleContext& c, int s, std::vector<double>& u, SampleFig
 RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCount, bool hasIdentifier,
                              const StageProgress& progress) {
   progress.Check(0.0);
-  const RegressionResults r = ComputeRegressionResults(ws, sampleCount);
+  // The report's figures are not shown here, but their limits (a perfect
+  // fit, figures out of range) hold for the summary too.
+  static_cast<void>(ComputeRegressionResults(ws, sampleCount));
+  const AccurateFit fit = FitAccurately(ws, sampleCount);
+  progress.Check(kFitTo);
   const int N = sampleCount;
   const int p = ws.explCount;
   const int df = N - p - 1;
@@ -131,13 +175,19 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   out.explCount = p;
   out.residualDf = df;
   out.hasIdentifier = hasIdentifier;
-  out.r2 = Checked(r.R2);
-  out.adjustedR2 = Checked(r.adjustedR2);
-  const double sigma = std::sqrt(r.MSE);
+  // 1 − R² from the residuals keeps its digits near a perfect fit, R² from
+  // the fitted values near no fit at all.
+  const double unexplained = fit.sse / fit.sst;
+  out.r2 = Checked(fit.sse <= fit.ssr ? 1 - unexplained : fit.ssr / fit.sst);
+  out.adjustedR2 = Checked(1 - unexplained * (N - 1) / df);
+  const double mse = fit.sse / df;
+  const double sigma = std::sqrt(mse);
   out.sigma = Checked(sigma);
-  out.f = Checked(r.F);
-  out.fPValue = Checked(cdf(complement(FisherF(p, df), r.F)));
-  out.aic = Checked(r.AIC);
+  const double f = fit.ssr / p / mse;
+  out.f = Checked(f);
+  out.fPValue = Checked(cdf(complement(FisherF(p, df), f)));
+  out.aic = Checked(N * ((std::log(kAicTwoPi) + 1) + std::log(fit.sse / N)) + static_cast<double>((p + 2) * 2));
+  out.accuracyDigits = AccuracyDigits(fit.conditionNumber);
 
   auto coefficient = [&](CoefficientFigures& row, double b, double se) {
     row.b = Checked(b);
@@ -147,33 +197,37 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
     row.pValue =
         std::isfinite(tValue) ? Checked(2 * cdf(complement(t, std::fabs(tValue)))) : Figure::Missing(kNotFinite);
     std::tie(row.ciLow, row.ciHigh) = IntervalOf(b, se, df, kDefaultLevel);
+    return tValue;
   };
+  const double yStdDev = ws.stdDev[static_cast<std::size_t>(ws.depIndex)];
   out.coefficients.resize(static_cast<std::size_t>(p) + 1);
   for (int s = 1; s <= p; ++s) {
-    const CoefficientResult& result = r.rows[static_cast<std::size_t>(s)];
+    const int j = ws.order[static_cast<std::size_t>(s)];
+    const double b = fit.coefficients[static_cast<std::size_t>(s - 1)];
     CoefficientFigures& row = out.coefficients[static_cast<std::size_t>(s - 1)];
-    row.name = ws.modelNames[static_cast<std::size_t>(result.j)];
-    row.modelIndex = result.j;
-    coefficient(row, result.b, result.seB);
-    row.standardized = Checked(result.beta);
-    row.partialCorrelation = Checked(result.partial);
-    const double vif = ws.corr(result.j, result.j);
+    row.name = ws.modelNames[static_cast<std::size_t>(j)];
+    row.modelIndex = j;
+    const double tValue = coefficient(row, b, sigma * fit.unitStandardErrors[static_cast<std::size_t>(s - 1)]);
+    row.standardized = Checked(b * ws.stdDev[static_cast<std::size_t>(j)] / yStdDev);
+    row.partialCorrelation = Checked(tValue / std::sqrt(tValue * tValue + df));
+    const double vif = fit.inverseCorrelation[static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(p + 1)];
     row.vif = Checked(vif);
     row.tolerance = Checked(1 / vif);
   }
   CoefficientFigures& intercept = out.coefficients.back();
   intercept.name = "定数";
   intercept.isIntercept = true;
-  coefficient(intercept, r.b0, r.seB0);
+  coefficient(intercept, fit.intercept, sigma * fit.unitStandardErrors[static_cast<std::size_t>(p)]);
   intercept.standardized = intercept.partialCorrelation = intercept.vif = intercept.tolerance =
       Figure::Missing(kForIntercept);
+  out.reportCoefficientDigit = FirstDifferingDigit(ws, fit);
 
   for (const PivotWarning& w : ws.pivotWarnings) {
     out.pivotWarnings.push_back({ws.modelNames[static_cast<std::size_t>(w.variable)], w.variable, w.pivot});
   }
 
-  std::vector<double> inverse = InverseCorrelation(ws);
-  const SampleContext context{ws, N, p, df, sigma, inverse, hasIdentifier};
+  std::vector<double> inverse = Packed(fit.inverseCorrelation, p);
+  const SampleContext context{ws, fit, N, p, df, sigma, inverse, hasIdentifier};
   out.samples.resize(static_cast<std::size_t>(N));
   const int pieces = (N + kSamplesPerPiece - 1) / kSamplesPerPiece;
   progress.Check(kSamplesFrom);
@@ -193,11 +247,11 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   basis.sampleCount = N;
   basis.residualDf = df;
   basis.sigma = sigma;
-  basis.intercept = ws.coef[0];
+  basis.intercept = fit.intercept;
   for (int s = 1; s <= p; ++s) {
     const int j = ws.order[s];
     basis.names.push_back(ws.modelNames[static_cast<std::size_t>(j)]);
-    basis.coefficients.push_back(ws.coef[s]);
+    basis.coefficients.push_back(fit.coefficients[static_cast<std::size_t>(s - 1)]);
     basis.means.push_back(ws.mean[j]);
     basis.stdDevs.push_back(ws.stdDev[j]);
   }
@@ -228,7 +282,7 @@ RunSummary ComputeRunSummary(const AnalysisWorkspace& ws, std::int16_t sampleCou
   } else {
     out.durbinWatson = Checked(differences / squares);
   }
-  AddModelChecks(ws, r, out, progress.Part(kChecksFrom, 1.0));
+  AddModelChecks(ws, fit, out, progress.Part(kChecksFrom, 1.0));
   return out;
 }
 

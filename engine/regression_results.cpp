@@ -15,16 +15,12 @@ namespace mra {
 
 namespace {
 
-// 2π as the AIC's definition writes it, to ten digits: the report's figures
-// are defined with this decimal, not with the double nearest 2π.
-constexpr double kAicTwoPi = 6.283185307;
-
 // The number forms of this section, one per column kind.
 // 平方和 and 不偏分散 of the analysis-of-variance table.
 constexpr std::string_view kSumOfSquaresForm = "########.##";
 constexpr std::string_view kVarianceRatioForm = "#####.####";
 // 回帰係数, 標準回帰係数, their standard errors and tests, and the intercept's.
-constexpr std::string_view kCoefficientForm = "####.#####";
+constexpr std::string_view kCoefficientForm = kReportCoefficientForm;
 
 void Require(bool finite, const std::string& what) {
   if (!finite) {

@@ -2,6 +2,7 @@
 // The sweep over every explanatory variable and the regression results.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "analysis/workspace.h"
@@ -9,6 +10,13 @@
 #include "report/report_file.h"
 
 namespace mra {
+
+// 2π as the AIC's definition writes it, to ten digits: the report's figures
+// are defined with this decimal, not with the double nearest 2π.
+inline constexpr double kAicTwoPi = 6.283185307;
+// The report's form of 回帰係数, 標準回帰係数, their standard errors and
+// tests, and the intercept's.
+inline constexpr std::string_view kReportCoefficientForm = "####.#####";
 
 // One coefficient row: explanatory variable j = order(s).
 struct CoefficientResult {

@@ -24,7 +24,7 @@ MRA_BUILD_PACKAGES=(
   build-essential cmake pkg-config python3
   # The lint checks of scripts/lint.sh.
   clang-format clang-tidy git
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libxxhash-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libeigen3-dev libxxhash-dev
   # The container and the XML of .xlsx workbooks (the table import).
   libzip-dev libpugixml-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
