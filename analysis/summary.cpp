@@ -90,10 +90,9 @@ std::optional<int> FirstDifferingDigit(const AnalysisWorkspace& ws, const Accura
     int significant = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (i >= b.size() || a[i] != b[i]) break;
-      if (a[i] >= '1' && a[i] <= '9')
-        ++significant;
-      else if (a[i] == '0' && significant > 0)
-        ++significant;
+      // A digit counts from the first non-zero one on.
+      const bool digit = a[i] >= '0' && a[i] <= '9';
+      if (digit && (a[i] != '0' || significant > 0)) ++significant;
     }
     first = std::min(first.value_or(significant + 1), significant + 1);
   };

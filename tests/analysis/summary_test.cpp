@@ -5,6 +5,7 @@
 #include "analysis/summary.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -115,6 +116,44 @@ TEST_F(SummaryTest, InterceptComesLastWithoutStandardizedFigures) {
   EXPECT_EQ(s.samples[5].identifier, "F");
   EXPECT_EQ(s.samples[5].number, 6);
   EXPECT_TRUE(s.pivotWarnings.empty());
+}
+
+// Two explanatory variables that differ by 1e-5 of their size: the sweep of
+// their correlation matrix leaves the report's printed constant wrong in its
+// sixth digit, which the summary names, and the condition of the centred
+// columns leaves the accurate figures fewer digits than well-spread data.
+TEST_F(SummaryTest, SaysHowAccurateItsFiguresAreAndWhereTheReportsDiffer) {
+  const auto rows = [](double gap) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 30; ++i) {
+      const double x1 = 1000 + std::fmod(i * 3.7, 11.0);
+      const double x2 = x1 + gap * std::sin(i * 1.3);
+      const double y = std::round((2 * x1 + 3 * x2 + std::cos(i)) * 1e4) / 1e4;
+      char line[96];
+      std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g", y, x1, x2);
+      lines.emplace_back(line);
+    }
+    return lines;
+  };
+  const RunSummary spread = Summarize({"y", "x1", "x2"}, rows(1), {kDep, kExpl, kExpl});
+  ASSERT_TRUE(spread.accuracyDigits.value);
+  EXPECT_GE(*spread.accuracyDigits.value, 13);
+  EXPECT_FALSE(spread.reportCoefficientDigit);
+
+  const RunSummary close = Summarize({"y", "x1", "x2"}, rows(1e-5), {kDep, kExpl, kExpl});
+  ASSERT_TRUE(close.accuracyDigits.value);
+  EXPECT_LT(*close.accuracyDigits.value, 12);
+  EXPECT_GT(*close.accuracyDigits.value, 5);
+  ASSERT_TRUE(close.reportCoefficientDigit);
+  EXPECT_GE(*close.reportCoefficientDigit, 2);
+  EXPECT_LE(*close.reportCoefficientDigit, 7);
+  // The report's constant, as printed, against the summary's.
+  std::string reported;
+  for (const std::string& line : ReportLines(reportPath)) {
+    if (line.rfind("定数,", 0) == 0) reported = line.substr(std::string("定数,").size(), line.find(',', 7) - 7);
+  }
+  ASSERT_FALSE(reported.empty());
+  EXPECT_GT(std::fabs(std::stod(reported) - *close.coefficients.back().b.value), 1e-5) << reported;
 }
 
 // A sample that alone determines a coefficient has leverage 1; with one
