@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -54,16 +56,38 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& sourceText, ImportSou
   } else {
     form->addRow(QStringLiteral("読み方:"), format_);
   }
-  header_ = new QCheckBox(QStringLiteral("1 行目は列名(&H)"), this);
+  header_ = new QCheckBox(QStringLiteral("列名あり(&H)"), this);
   header_->setObjectName(QStringLiteral("ImportHeader"));
   header_->setChecked(options_.hasHeader);
   connect(header_, &QCheckBox::toggled, this, [this](bool on) {
     if (filling_) return;
     TableReadOptions wanted = options_;
     wanted.hasHeader = on;
+    if (!on) wanted.headerRow = 1;
     Reread(wanted);
   });
-  form->addRow(QString(), header_);
+  // Office sheets often start with a title: the names may be further down.
+  headerRow_ = new QSpinBox(this);
+  headerRow_->setObjectName(QStringLiteral("ImportHeaderRow"));
+  headerRow_->setRange(1, static_cast<int>(kMaxTableRows));
+  headerRow_->setSuffix(QStringLiteral(" 行目"));
+  headerRow_->setKeyboardTracking(false);
+  headerRow_->setToolTip(QStringLiteral("列名のある行 (空の行を除いて数えます)。その上の行は取り込みません"));
+  connect(headerRow_, &QSpinBox::valueChanged, this, [this](int row) {
+    if (filling_) return;
+    TableReadOptions wanted = options_;
+    wanted.headerRow = static_cast<std::size_t>(row);
+    Reread(wanted);
+  });
+  auto* headerLabel = new QLabel(QStringLiteral("列名の行(&R):"), this);
+  headerLabel->setBuddy(headerRow_);
+  auto* headerLine = new QHBoxLayout;
+  headerLine->addWidget(header_);
+  headerLine->addSpacing(16);
+  headerLine->addWidget(headerLabel);
+  headerLine->addWidget(headerRow_);
+  headerLine->addStretch(1);
+  form->addRow(QString(), headerLine);
 
   preview_ = new QTableWidget(this);
   preview_->setObjectName(QStringLiteral("ImportPreview"));
@@ -175,6 +199,8 @@ void ImportDialog::FillColumns() {
   filling_ = true;
   if (sheet_ != nullptr) sheet_->setCurrentText(Text(source_.table.format.sheet));
   header_->setChecked(options_.hasHeader);
+  headerRow_->setValue(static_cast<int>(options_.headerRow));
+  headerRow_->setEnabled(options_.hasHeader);
   const std::size_t n = source_.table.names.size();
   columns_->clearContents();
   columns_->setRowCount(static_cast<int>(n));

@@ -1,10 +1,11 @@
 #pragma once
 // The preview of a table import: the first rows as the data file will get
 // them, how the table was read (encoding and separator, or sheet), the
-// header option, and per column its counts of numbers, texts and missing
-// cells, with a choice, for each category column, of indicator variables
-// and their reference category. The widgets only show what the core's
-// plan says and hand the user's choices back to it.
+// header option and the row of the names (rows above it, such as a title,
+// left out), and per column its counts of numbers, texts and missing cells,
+// with a choice, for each category column, of indicator variables and their
+// reference category. The widgets only show what the core's plan says and
+// hand the user's choices back to it.
 
 #include <functional>
 #include <vector>
@@ -18,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace mra {
@@ -59,6 +61,7 @@ class ImportDialog final : public QDialog {
   QLabel* format_;
   QComboBox* sheet_ = nullptr;
   QCheckBox* header_;
+  QSpinBox* headerRow_;
   QTableWidget* preview_;
   QTableWidget* columns_;
   QLabel* notes_;

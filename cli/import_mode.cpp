@@ -1,7 +1,9 @@
 #include "cli/import_mode.h"
 
+#include <charconv>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "cli/exit_codes.h"
 #include "import/data_file_writer.h"
@@ -12,7 +14,8 @@
 namespace mra {
 
 const std::string_view kImportUsageLine =
-    "        mra-cli --import TABLE -o DATAFILE [--sheet NAME] [--no-header] [--indicators COL[,COL...]]\n";
+    "        mra-cli --import TABLE -o DATAFILE [--sheet NAME] [--no-header | --header-row N]\n"
+    "                [--indicators COL[,COL...]]\n";
 
 const std::string_view kImportHelp =
     "\n"
@@ -21,11 +24,13 @@ const std::string_view kImportHelp =
     "                          このプログラムのデータファイルにして -o のファイルに書きます\n"
     "  --sheet NAME            .xlsx の読むシート。省略時は最初のシート\n"
     "  --no-header             1 行目も値の行とし、列名を X1, X2, … にします\n"
+    "  --header-row N          列名の行を N 行目 (空の行を除いて数えます) にします。その上の\n"
+    "                          行 (表の題名など) は読みません。省略時は 1\n"
     "  --indicators COL[,COL...]\n"
     "                          列 COL のカテゴリーごとに 0/1 の指示変数「COL=カテゴリー」を\n"
     "                          作ります (コード順で最初のカテゴリーが基準)。数値の列では値が\n"
     "                          カテゴリーになります\n"
-    "表の 1 行目は列名です。1,234 や △5 や 12% などの数値、空欄や NA などの欠測値を\n"
+    "表の 1 行目 (--header-row の行) は列名です。1,234 や △5 や 12% などの数値、空欄や NA などの欠測値を\n"
     "読み分けます。-d, -i, -e, --summary, --exclude-incomplete は --import と一緒には\n"
     "使えません。表は通常のファイルに限ります (フォルダーや名前付きパイプ、装置は読み\n"
     "ません)。-o に表と同じファイル (リンクやハードリンクを含む) は指定できません。\n"
@@ -42,8 +47,9 @@ class ImportUsageError : public std::runtime_error {
 };
 
 struct ImportOptions {
-  std::optional<std::string> table, output, sheet;
+  std::optional<std::string> table, output, sheet, headerRow;
   bool noHeader = false;
+  std::size_t headerRowNumber = 1;
   std::vector<std::string> indicators;
   bool help = false;
 };
@@ -95,7 +101,8 @@ ImportOptions ParseImportArguments(const std::vector<std::string>& args) {
       throw ImportUsageError(arg.rfind('-', 0) == 0 ? "不明なオプション「" + arg + "」です。"
                                                     : "余分な引数「" + arg + "」があります。");
     }
-    if (name != "--import" && name != "--output" && name != "--sheet" && name != "--indicators") {
+    if (name != "--import" && name != "--output" && name != "--sheet" && name != "--indicators" &&
+        name != "--header-row") {
       throw ImportUsageError("不明なオプション「" + arg + "」です。");
     }
     if (!value) {
@@ -112,12 +119,24 @@ ImportOptions ParseImportArguments(const std::vector<std::string>& args) {
       once(o.output);
     } else if (name == "--sheet") {
       once(o.sheet);
+    } else if (name == "--header-row") {
+      once(o.headerRow);
     } else {
       for (std::string& c : SplitColumns(*value)) o.indicators.push_back(std::move(c));
     }
   }
   if (!o.table) throw ImportUsageError("取り込む表を --import で指定してください。");
   if (!o.output) throw ImportUsageError("書き込むデータファイルを -o で指定してください。");
+  if (o.headerRow) {
+    if (o.noHeader) throw ImportUsageError("--header-row と --no-header は一緒には使えません。");
+    const std::string& text = *o.headerRow;
+    std::size_t row = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), row);
+    if (ec != std::errc() || end != text.data() + text.size() || row < 1) {
+      throw ImportUsageError("--header-row の値「" + text + "」は 1 以上の整数ではありません。");
+    }
+    o.headerRowNumber = row;
+  }
   return o;
 }
 
@@ -161,6 +180,7 @@ int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::o
   TableReadOptions readOptions;
   readOptions.sheet = o.sheet.value_or("");
   readOptions.hasHeader = !o.noHeader;
+  readOptions.headerRow = o.headerRowNumber;
   if (o.sheet && TableKindOfPath(*o.table) != TableKind::Xlsx) {
     err << "mra-cli: --sheet は .xlsx の表にだけ使えます。\n" << kImportUsageLine;
     err.flush();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "import/cell_value.h"
 #include "input/csv_split.h"
@@ -50,6 +52,94 @@ std::vector<std::string> NumericCategories(const NamedTable& table, std::size_t 
 }
 
 std::string Quoted(const std::string& name) { return "「" + name + "」"; }
+
+// A number of one or two digits, ASCII or full width, at the start of text:
+// its value and the bytes it takes; none when there is none.
+std::optional<std::pair<int, std::size_t>> LeadingNumber(std::string_view text) {
+  int value = 0;
+  std::size_t at = 0;
+  int digits = 0;
+  while (digits < 2) {
+    if (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      value = value * 10 + (text[at] - '0');
+      at += 1;
+    } else if (text.substr(at, 2) == "\xEF\xBC" && at + 2 < text.size() &&
+               static_cast<unsigned char>(text[at + 2]) >= 0x90 && static_cast<unsigned char>(text[at + 2]) <= 0x99) {
+      value = value * 10 + (static_cast<unsigned char>(text[at + 2]) - 0x90);
+      at += 3;
+    } else {
+      break;
+    }
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  return std::pair{value, at};
+}
+
+enum class Calendar { Weekday, Month, Quarter };
+
+// Where a category stands in the calendar's order; none when it is not of
+// that kind. Weeks start on Monday, as ISO 8601 and JIS X 0301 count them.
+std::optional<int> CalendarPlace(std::string_view text, Calendar kind) {
+  switch (kind) {
+    case Calendar::Weekday: {
+      for (std::string_view suffix : {std::string_view("曜日"), std::string_view("曜")}) {
+        if (text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix) {
+          text.remove_suffix(suffix.size());
+          break;
+        }
+      }
+      static constexpr std::string_view kDays[] = {"月", "火", "水", "木", "金", "土", "日"};
+      for (int d = 0; d < 7; ++d) {
+        if (text == kDays[d]) return d;
+      }
+      return std::nullopt;
+    }
+    case Calendar::Month: {
+      const auto number = LeadingNumber(text);
+      if (!number || text.substr(number->second) != "月") return std::nullopt;
+      return number->first >= 1 && number->first <= 12 ? std::optional<int>(number->first) : std::nullopt;
+    }
+    case Calendar::Quarter: {
+      auto quarter = [](std::optional<std::pair<int, std::size_t>> n, std::string_view rest, std::string_view after) {
+        if (!n || rest.substr(n->second) != after || n->first < 1 || n->first > 4) return std::optional<int>();
+        return std::optional<int>(n->first);
+      };
+      for (std::string_view q : {std::string_view("Q"), std::string_view("q"), std::string_view("Ｑ")}) {
+        if (text.substr(0, q.size()) == q)
+          return quarter(LeadingNumber(text.substr(q.size())), text.substr(q.size()), "");
+        if (text.size() > q.size() && text.substr(text.size() - q.size()) == q) {
+          return quarter(LeadingNumber(text), text, q);
+        }
+      }
+      constexpr std::string_view kOrdinal = "第";
+      if (text.substr(0, kOrdinal.size()) == kOrdinal) {
+        const std::string_view rest = text.substr(kOrdinal.size());
+        return quarter(LeadingNumber(rest), rest, "四半期");
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Categories all of one calendar kind go in the calendar's order; others
+// stay in code point order, which also orders the ties (月 and 月曜日).
+void OrderKnownCategories(std::vector<std::string>& categories) {
+  for (const Calendar kind : {Calendar::Weekday, Calendar::Month, Calendar::Quarter}) {
+    std::vector<std::pair<int, std::string>> placed;
+    placed.reserve(categories.size());
+    for (std::string& category : categories) {
+      const std::optional<int> place = CalendarPlace(category, kind);
+      if (!place) break;
+      placed.emplace_back(*place, category);
+    }
+    if (placed.size() != categories.size() || placed.empty()) continue;
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < placed.size(); ++i) categories[i] = std::move(placed[i].second);
+    return;
+  }
+}
 
 bool IsControlAt(std::string_view text, std::size_t i, std::size_t& length) {
   const auto c = static_cast<unsigned char>(text[i]);
@@ -198,6 +288,7 @@ bool SummarizeColumns(const NamedTable& table, std::vector<ColumnSummary>& summa
     summaries[c].categories.assign(distinct[c].begin(), distinct[c].end());
     // UTF-8 in byte order is code point order.
     std::sort(summaries[c].categories.begin(), summaries[c].categories.end());
+    OrderKnownCategories(summaries[c].categories);
   }
   return true;
 }

@@ -14,7 +14,7 @@
 // width (＝ ＋ － ＠), so the data file opened in a spreadsheet shows the text.
 // A column with a text that is not a number is a category column. Its
 // indicators: one 0/1 column per category except the reference one (the
-// first in code point order unless chosen), named 列名=カテゴリー, placed
+// first unless chosen), named 列名=カテゴリー, placed
 // right after the column, which stays (it can label the samples). A numeric
 // column can be given indicators too: its distinct values, in numeric
 // order, are its categories. A missing cell is missing in every indicator.
@@ -36,8 +36,10 @@ struct ColumnSummary {
   bool percent = false;      // some number was written with %
   bool formulaLike = false;  // some text starts as a formula would (=, +, -, @)
   bool controls = false;     // some text holds a control character other than TAB, CR, LF
-  // Category columns only: the distinct texts as they are written, in code
-  // point order.
+  // Category columns only: the distinct texts as they are written, in the
+  // calendar's order when every one is a weekday (月 … 日, also 月曜日 or
+  // 月曜; weeks start on Monday), a month (1月 … 12月) or a quarter (Q1 … Q4,
+  // 1Q … 4Q, 第1四半期 … 第4四半期), else in code point order.
   std::vector<std::string> categories;
   bool IsCategory() const { return texts > 0; }
 };

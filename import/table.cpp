@@ -65,6 +65,17 @@ void CellGrid::DropFirstRow() {
   }
 }
 
+void CellGrid::DropFirstRows(std::size_t n) {
+  n = std::min(n, rowStarts_.size() - first_);
+  if (n == 0) return;
+  rowStarts_.erase(rowStarts_.begin(), rowStarts_.begin() + static_cast<std::ptrdiff_t>(first_ + n));
+  first_ = 0;
+  columns_ = 0;
+  for (std::size_t c = rowStarts_.empty() ? cells_.size() : rowStarts_.front(); c < cells_.size(); ++c) {
+    columns_ = std::max(columns_, static_cast<std::size_t>(cells_[c].column) + 1);
+  }
+}
+
 std::string EncodingText(TableEncoding encoding) {
   switch (encoding) {
     case TableEncoding::Cp932:

@@ -60,6 +60,9 @@ class CellGrid {
   void DropLastRowIfBlank();
   // Drops the first row (the header, once its names are taken).
   void DropFirstRow();
+  // Drops the first n rows (a title above the header): the columns are then
+  // those of the rows left.
+  void DropFirstRows(std::size_t n);
 
  private:
   struct Entry {

@@ -25,6 +25,15 @@ std::string LowerExtension(const std::string& name) {
 // Takes the header off: its cells are the names; without one, X1, X2, ...
 TableReadResult Finish(CellGrid cells, TableFormat format, const TableReadOptions& options) {
   TableReadResult result;
+  if (options.headerRow > 1) {
+    if (options.headerRow > cells.RowCount()) {
+      result.error = (options.hasHeader ? "列名の行に指定した " : "最初の行に指定した ") +
+                     std::to_string(options.headerRow) + " 行目がありません。表は空の行を除いて " +
+                     std::to_string(cells.RowCount()) + " 行です。";
+      return result;
+    }
+    cells.DropFirstRows(options.headerRow - 1);
+  }
   if (!RowsFitDataFile(cells.RowCount(), options.hasHeader ? 1 : 0)) {
     result.error = kTooManyRowsText;
     return result;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -115,6 +116,38 @@ TEST_F(ImportCommandTest, ATableThroughThePreviewBecomesTheLoadedDataFile) {
   EXPECT_EQ(Cell(1, 4), QString());
   EXPECT_EQ(QString::fromStdString(data_.m_dataFile), QString::fromStdString(written));
   EXPECT_TRUE(recorded_.messages.messages.empty());
+}
+
+TEST_F(ImportCommandTest, TheRowOfTheNamesLeavesATitleOut) {
+  const std::string table = dir_.Write("日報.csv", "2024年4月 売上日報\n\n店舗,曜日,売上\n新宿店,月,1\n渋谷店,火,2\n");
+  recorded_.fileDialogs.answers = {QString::fromStdString(table), QString::fromStdString(dir_.File("日報_mra.csv"))};
+  ModalWatcher watcher([&](QWidget* modal) {
+    QTableWidget& preview = *Find<QTableWidget>(*modal, "ImportPreview");
+    EXPECT_EQ(preview.horizontalHeaderItem(0)->text(), QStringLiteral("2024年4月 売上日報"));
+    Find<QSpinBox>(*modal, "ImportHeaderRow")->setValue(2);
+    ASSERT_EQ(preview.columnCount(), 3);
+    EXPECT_EQ(preview.horizontalHeaderItem(1)->text(), QStringLiteral("曜日"));
+    EXPECT_EQ(preview.rowCount(), 2);
+    EXPECT_EQ(preview.item(0, 0)->text(), QStringLiteral("新宿店"));
+    QTest::mouseClick(Find<QPushButton>(*modal, "ImportOK"), Qt::LeftButton);
+  });
+  Action("menuFileImport").trigger();
+  window_.WaitForLoad();
+  EXPECT_TRUE(watcher.Seen());
+  EXPECT_EQ(Headers(), (QStringList{"No", "店舗", "曜日", "売上"}));
+}
+
+TEST_F(ImportCommandTest, TheDataFileNeverReplacesTheTable) {
+  const std::string table = dir_.Write("t.csv", "a,b\n1,2\n");
+  recorded_.fileDialogs.answers = {QString::fromStdString(table), QString::fromStdString(table)};
+  ModalWatcher watcher(
+      [&](QWidget* modal) { QTest::mouseClick(Find<QPushButton>(*modal, "ImportOK"), Qt::LeftButton); });
+  Action("menuFileImport").trigger();
+  window_.WaitForLoad();
+  EXPECT_EQ(testing::ReadBytes(table), "a,b\n1,2\n");
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_NE(recorded_.messages.messages[0].text.find("取り込む表と同じファイル"), std::string::npos);
+  EXPECT_FALSE(data_.m_dataLoaded);
 }
 
 TEST_F(ImportCommandTest, CancellingThePreviewWritesNothing) {

@@ -104,6 +104,19 @@ TEST_F(ImportCliTest, AnUnreadableTableFailsWithAMessage) {
   EXPECT_FALSE(std::filesystem::exists(testing::TempDir::ToPath(output)));
 }
 
+TEST_F(ImportCliTest, HeaderRowLeavesTheTitleOut) {
+  const std::string table = dir.Write("日報.csv", "2024年4月 売上日報\n店舗,売上\n新宿店,\"1,234\"\n");
+  EXPECT_EQ(Run({"--import", table, "--header-row", "2", "-o", output}), 0) << err.str();
+  EXPECT_EQ(Written(), (std::vector<std::string>{"日報,2", "店舗", "売上", "データ数,1", "新宿店,1234"}));
+  for (const char* wrong : {"0", "x", "2x"}) {
+    EXPECT_EQ(Run({"--import", table, "--header-row", wrong, "-o", output}), 2) << wrong;
+    EXPECT_NE(err.str().find("--header-row の値"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(Run({"--import", table, "--header-row=2", "--no-header", "-o", output}), 2);
+  EXPECT_EQ(Run({"--import", table, "--header-row", "9", "-o", output}), 1);
+  EXPECT_NE(err.str().find("9 行目がありません"), std::string::npos) << err.str();
+}
+
 // As the report's failures do, a data file not written says where and why.
 TEST_F(ImportCliTest, AWriteFailureNamesThePathAndTheReason) {
   const std::string table = dir.Write("t.csv", "a\n1\n");

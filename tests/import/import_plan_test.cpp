@@ -184,11 +184,42 @@ TEST(Indicators, OnePerCategoryButTheFirstMissingStaysMissing) {
   choices.indicators[1] = "";
   const ImportPlan plan = PlanImport(t, s, choices);
   ASSERT_TRUE(plan.error.empty()) << plan.error;
-  // Code point order: 水 (U+6C34) < 火 (U+706B) < 月 (U+6708)? No: 月 U+6708 < 水 U+6C34 < 火 U+706B.
-  EXPECT_EQ(plan.categories.at(1), (std::vector<std::string>{"月", "水", "火"}));
-  EXPECT_EQ(FileLines(t, plan), (Lines{"表,4", "y", "曜日", "曜日=水", "曜日=火", "データ数,5", "1,火,0,1", "2,月,0,0",
-                                       "3,,,", "4,水,1,0", "5,火,0,1"}));
+  // Weekdays in the calendar's order (in code point order 水 U+6C34 would come before 火 U+706B).
+  EXPECT_EQ(plan.categories.at(1), (std::vector<std::string>{"月", "火", "水"}));
+  EXPECT_EQ(FileLines(t, plan), (Lines{"表,4", "y", "曜日", "曜日=火", "曜日=水", "データ数,5", "1,火,1,0", "2,月,0,0",
+                                       "3,,,", "4,水,0,1", "5,火,1,0"}));
 }
+
+struct OrderCase {
+  const char* name;
+  std::string cells;  // one per row
+  std::vector<std::string> categories;
+};
+
+class CategoryOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CategoryOrderTest, CalendarOrderForKnownKindsElseCodePoints) {
+  std::string csv = "c\n";
+  for (char ch : GetParam().cells) csv += ch == ' ' ? '\n' : ch;
+  const NamedTable t = Read(csv + "\n");
+  EXPECT_EQ(Summaries(t).at(0).categories, GetParam().categories);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CategoryOrderTest,
+    ::testing::Values(OrderCase{"weekdays", "水 日 月 金 火 土 木", {"月", "火", "水", "木", "金", "土", "日"}},
+                      OrderCase{"weekdays_with_youbi", "日曜日 水曜日 月曜日", {"月曜日", "水曜日", "日曜日"}},
+                      OrderCase{"weekdays_mixed_forms", "火曜 月", {"月", "火曜"}},
+                      OrderCase{"months", "10月 2月 12月 1月", {"1月", "2月", "10月", "12月"}},
+                      OrderCase{"full_width_months", "１１月 ３月", {"３月", "１１月"}},
+                      OrderCase{"quarters", "Q3 Q1 Q4 Q2", {"Q1", "Q2", "Q3", "Q4"}},
+                      OrderCase{"japanese_quarters", "第3四半期 第1四半期", {"第1四半期", "第3四半期"}},
+                      OrderCase{"quarters_after", "4Q 2Q", {"2Q", "4Q"}},
+                      // Not all of one kind: code point order.
+                      OrderCase{"weekday_and_month", "月 1月", {"1月", "月"}},
+                      OrderCase{"no_thirteenth_month", "2月 13月", {"13月", "2月"}},
+                      OrderCase{"fifth_quarter", "Q5 Q1", {"Q1", "Q5"}}, OrderCase{"others", "b c a", {"a", "b", "c"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Indicators, AChosenReferenceCategory) {
   const NamedTable t = Read("y,g\n1,a\n2,b\n3,c\n");

@@ -177,6 +177,21 @@ TEST(ReadingWarningTest, NoneForAWellFormedTable) {
   EXPECT_TRUE(ReadOk(Utf16("a\n\xEF\xBF\xBD\n", false), "t.txt").format.warnings.empty());
 }
 
+// A title above the table: the names are on the row chosen, counted without
+// the empty rows; the rows above it, however wide, are no part of the table.
+TEST(TableHeader, ARowBelowATitleHoldsTheNames) {
+  TableReadOptions options;
+  options.headerRow = 2;
+  const NamedTable t = ReadOk("2024年4月 売上日報,,,,作成 山田\n\n店舗,売上\nA,1\nB,2\n", "t.csv", options);
+  EXPECT_EQ(t.names, (std::vector<std::string>{"店舗", "売上"}));
+  EXPECT_EQ(CellsOf(t), (Rows{{"A", "1"}, {"B", "2"}}));
+
+  options.headerRow = 6;
+  const TableReadResult beyond = ReadTableBytes("t\na\n1\n", "t.csv", options);
+  EXPECT_FALSE(beyond.table.has_value());
+  EXPECT_NE(beyond.error.find("6 行目がありません"), std::string::npos) << beyond.error;
+}
+
 TEST(TableHeader, WithoutHeaderEveryRowIsDataAndNamesAreXk) {
   TableReadOptions options;
   options.hasHeader = false;
