@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/figure.h"
@@ -73,6 +74,13 @@ struct Table {
   // record (the window's models share the run's summary).
   std::shared_ptr<const void> source;
 };
+
+// `table` holding `source` (the record its cells read), for a renderer
+// that outlives its caller's record.
+inline Table Holding(Table table, std::shared_ptr<const void> source) {
+  table.source = std::move(source);
+  return table;
+}
 
 // The part of `table` that `frontEnd` shows: its columns and rows that
 // appear there, the rows numbered anew from 0.

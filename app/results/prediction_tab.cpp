@@ -1,7 +1,6 @@
 #include "app/results/prediction_tab.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,15 +9,12 @@
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "analysis/confidence_level.h"
@@ -26,76 +22,21 @@
 #include "app/common/qt_text.h"
 #include "app/common/remembered_folders.h"
 #include "app/results/result_table_model.h"
-#include "app/results/results_tables.h"
+#include "app/results/result_table_view.h"
 #include "input/loader.h"
 #include "platform/files.h"
 #include "tables/prediction_csv.h"
+#include "tables/prediction_table.h"
 
 namespace mra {
-
-namespace {
-
-QPushButton* Button(const char* name, const char* text, QWidget* parent) {
-  auto* button = new QPushButton(Utf8(text), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
-using Shared = std::shared_ptr<const Prediction>;
-
-ResultColumn FigureColumn(const QString& header, const Shared& p, Figure PredictionRow::*figure) {
-  return ResultColumn{header, [p, figure](int row) {
-                        return ResultCell::Of(CellForm::Number, p->rows[static_cast<std::size_t>(row)].*figure);
-                      }};
-}
-
-ResultTableModel* MakePredictionTable(const Shared& p, QObject* parent) {
-  const QString percent = Utf8(LevelPercentText(p->level));
-  std::vector<ResultColumn> columns;
-  columns.push_back({Utf8("No"), [p](int row) {
-                       return ResultCell::OfText(std::to_string(p->rows[static_cast<std::size_t>(row)].number));
-                     }});
-  if (p->hasIdentifier) {
-    columns.push_back({Utf8("識別名"),
-                       [p](int row) { return ResultCell::OfText(p->rows[static_cast<std::size_t>(row)].identifier); }});
-  }
-  columns.push_back(FigureColumn(Utf8("予測値"), p, &PredictionRow::predicted));
-  columns.push_back(FigureColumn(Utf8("標準誤差"), p, &PredictionRow::standardError));
-  columns.push_back(FigureColumn(percent + Utf8("信頼区間下限"), p, &PredictionRow::confidenceLow));
-  columns.push_back(FigureColumn(percent + Utf8("信頼区間上限"), p, &PredictionRow::confidenceHigh));
-  columns.push_back(FigureColumn(percent + Utf8("予測区間下限"), p, &PredictionRow::predictionLow));
-  columns.push_back(FigureColumn(percent + Utf8("予測区間上限"), p, &PredictionRow::predictionHigh));
-  columns.push_back(FigureColumn(Utf8("てこ比"), p, &PredictionRow::leverage));
-  columns.push_back(
-      {Utf8("備考"), [p](int row) { return ResultCell::OfText(p->rows[static_cast<std::size_t>(row)].note); }});
-  return new ResultTableModel(static_cast<int>(p->rows.size()), std::move(columns), parent);
-}
-
-void FitColumns(QTableView& table) {
-  const QAbstractItemModel* model = table.model();
-  if (model == nullptr) return;
-  const QFontMetrics fm(table.font());
-  table.verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 4 + 2);
-  constexpr int kMeasuredRows = 500;
-  const int rows = std::min(model->rowCount(), kMeasuredRows);
-  for (int column = 0; column < model->columnCount(); ++column) {
-    int width = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
-    for (int row = 0; row < rows; ++row)
-      width = std::max(width, fm.horizontalAdvance(model->data(model->index(row, column)).toString()));
-    table.setColumnWidth(column, std::min(width, fm.height() * 24) + fm.height());
-  }
-}
-
-}  // namespace
 
 PredictionTab::PredictionTab(const UiServices& services, QWidget* parent) : QWidget(parent), services_(services) {
   setObjectName(QStringLiteral("tabPrediction"));
   auto* layout = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  QPushButton* load = Button("cmdPredictLoad", "新しいサンプルのファイルを開く...", this);
-  QPushButton* paste = Button("cmdPredictPaste", "セルを貼り付け", this);
+  QPushButton* load = Button("cmdPredictLoad", Utf8("新しいサンプルのファイルを開く..."), this);
+  QPushButton* paste = Button("cmdPredictPaste", Utf8("セルを貼り付け"), this);
   paste->setToolTip(Utf8("表計算ソフトでコピーしたセル（1 行目は列名）を新しいサンプルにします"));
   top->addWidget(load);
   top->addWidget(paste);
@@ -114,48 +55,18 @@ PredictionTab::PredictionTab(const UiServices& services, QWidget* parent) : QWid
   top->addWidget(level_);
   top->addSpacing(fontMetrics().height());
   // All commands at the left, where they stay in view however wide the window is.
-  copy_ = Button("cmdPredictCopy", "表をコピー", this);
-  save_ = Button("cmdPredictSave", "CSVで保存...", this);
+  copy_ = Button("cmdPredictCopy", Utf8("表をコピー"), this);
+  save_ = Button("cmdPredictSave", Utf8("CSVで保存..."), this);
   top->addWidget(copy_);
   top->addWidget(save_);
   top->addStretch();
   layout->addLayout(top);
 
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("lblPredictSource"));
-  status_->setWordWrap(true);
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  status_ = Note("lblPredictSource", this);
   layout->addWidget(status_);
 
-  table_ = new QTableView(this);
-  table_->setObjectName(QStringLiteral("tablePrediction"));
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setWordWrap(false);
-  table_->setCornerButtonEnabled(false);
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setHighlightSections(false);
+  table_ = new ResultTableView("tablePrediction", this);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* copyRows = new QAction(Utf8("選択した行をコピー(&C)"), table_);
-  copyRows->setShortcut(QKeySequence::Copy);
-  copyRows->setShortcutContext(Qt::WidgetShortcut);
-  connect(copyRows, &QAction::triggered, this, [this] {
-    if (table_->model() == nullptr) return;
-    const QModelIndexList selected = table_->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
-      OnCopy();
-      return;
-    }
-    std::set<int> rows;
-    for (const QModelIndex& index : selected) rows.insert(index.row());
-    QGuiApplication::clipboard()->setText(
-        TabSeparatedRows(*table_->model(), std::vector<int>(rows.begin(), rows.end())));
-  });
-  table_->addAction(copyRows);
-  auto* copyAll = new QAction(Utf8("表全体をコピー(&A)"), table_);
-  connect(copyAll, &QAction::triggered, this, &PredictionTab::OnCopy);
-  table_->addAction(copyAll);
   auto* pasteAction = new QAction(Utf8("セルを貼り付け(&P)"), table_);
   pasteAction->setShortcut(QKeySequence::Paste);
   pasteAction->setShortcutContext(Qt::WidgetShortcut);
@@ -163,9 +74,7 @@ PredictionTab::PredictionTab(const UiServices& services, QWidget* parent) : QWid
   table_->addAction(pasteAction);
   layout->addWidget(table_, 1);
 
-  gaps_ = new QLabel(this);
-  gaps_->setObjectName(QStringLiteral("lblPredictNotes"));
-  gaps_->setWordWrap(true);
+  gaps_ = Note("lblPredictNotes", this);
   gaps_->setText(Utf8("備考の「外挿」: てこ比が分析したどのサンプルよりも大きく、データの範囲の外での予測です。"));
   layout->addWidget(gaps_);
 
@@ -198,9 +107,7 @@ void PredictionTab::SetSummary(std::shared_ptr<const RunSummary> summary, const 
 
 void PredictionTab::ShowNothing(const QString& why) {
   prediction_.reset();
-  QAbstractItemModel* old = table_->model();
-  table_->setModel(nullptr);
-  delete old;
+  table_->Clear();
   status_->setText(why);
   copy_->setEnabled(false);
   save_->setEnabled(false);
@@ -260,10 +167,7 @@ void PredictionTab::Predict() {
   auto prediction =
       std::make_shared<const Prediction>(PredictNewSamples(summary_->prediction, *samples_, level_->value() / 100));
   prediction_ = prediction;
-  QAbstractItemModel* old = table_->model();
-  table_->setModel(MakePredictionTable(prediction, this));
-  delete old;
-  FitColumns(*table_);
+  table_->Show(Holding(PredictionTable(*prediction), prediction));
   const auto outside = std::count_if(prediction->rows.begin(), prediction->rows.end(),
                                      [](const PredictionRow& r) { return r.note == kExtrapolation; });
   const auto empty = std::count_if(prediction->rows.begin(), prediction->rows.end(),
@@ -274,10 +178,7 @@ void PredictionTab::Predict() {
   save_->setEnabled(true);
 }
 
-void PredictionTab::OnCopy() {
-  if (table_->model() == nullptr) return;
-  QGuiApplication::clipboard()->setText(TabSeparatedTable(*table_->model()));
-}
+void PredictionTab::OnCopy() { table_->Copy(false); }
 
 void PredictionTab::OnSave() {
   if (!prediction_) return;

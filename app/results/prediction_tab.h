@@ -20,9 +20,10 @@
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
-class QTableView;
 
 namespace mra {
+
+class ResultTableView;
 
 class PredictionTab final : public QWidget {
   Q_OBJECT
@@ -60,7 +61,7 @@ class PredictionTab final : public QWidget {
   QLabel* status_ = nullptr;
   QLabel* gaps_ = nullptr;
   QDoubleSpinBox* level_ = nullptr;
-  QTableView* table_ = nullptr;
+  ResultTableView* table_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* save_ = nullptr;
 };

@@ -2,56 +2,81 @@
 
 #include <algorithm>
 
+#include <QStringList>
+
+#include "app/common/qt_text.h"
 #include "app/results/result_text.h"
 #include "report/spreadsheet_text.h"
-#include "tables/table.h"
 
 namespace mra {
 
 namespace {
 
-bool HasFigure(const ResultCell& cell) { return cell.form == CellForm::Text || cell.figure.value.has_value(); }
-
-QString DisplayText(const ResultCell& cell) {
-  if (cell.form == CellForm::Text) return QString::fromStdString(cell.text);
+QString MarkText(const Cell& cell) {
+  if (cell.flag) return *cell.flag ? QStringLiteral("*") : QString();
   if (!cell.figure.value) return {};
-  const double value = *cell.figure.value;
-  switch (cell.form) {
-    case CellForm::Number:
-      return QString::fromStdString(WindowNumberText(value));
-    case CellForm::PValue:
-      return QString::fromStdString(PValueText(value));
-    case CellForm::Mark:
-      return QString::fromStdString(SignificanceMark(value));
-    case CellForm::Text:
-      break;
+  return QString::fromStdString(SignificanceMark(*cell.figure.value));
+}
+
+QString DisplayText(const Cell& cell) {
+  switch (cell.kind) {
+    case CellKind::Text:
+      return QString::fromStdString(cell.text);
+    case CellKind::Count:
+      return QString::number(cell.count);
+    case CellKind::Mark:
+      return MarkText(cell);
+    case CellKind::Number:
+      return cell.figure.value ? QString::fromStdString(WindowNumberText(*cell.figure.value)) : QString();
+    case CellKind::PValue:
+      return cell.figure.value ? QString::fromStdString(PValueText(*cell.figure.value)) : QString();
   }
   return {};
 }
 
-QString CopyText(const ResultCell& cell) {
-  if (cell.form == CellForm::Text) return QString::fromStdString(TabSeparatedCell(cell.text));
-  if (!cell.figure.value) return {};
-  if (cell.form == CellForm::Mark) return QString::fromStdString(SignificanceMark(*cell.figure.value));
-  return QString::fromStdString(CopyNumberText(*cell.figure.value));
+QString CopyText(const Cell& cell) {
+  switch (cell.kind) {
+    case CellKind::Text:
+      return QString::fromStdString(TabSeparatedCell(cell.text));
+    case CellKind::Count:
+      return QString::number(cell.count);
+    case CellKind::Mark:
+      return MarkText(cell);
+    case CellKind::Number:
+    case CellKind::PValue:
+      break;
+  }
+  return cell.figure.value ? QString::fromStdString(CopyNumberText(*cell.figure.value)) : QString();
+}
+
+bool Aligned(const Cell& cell) { return cell.kind == CellKind::Number || cell.kind == CellKind::PValue; }
+
+QString CopyLine(const QAbstractItemModel& model, int row) {
+  QString line;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    if (column > 0) line += QLatin1Char('\t');
+    line += row < 0 ? model.headerData(column, Qt::Horizontal, ResultTableModel::kCopyRole).toString()
+                    : model.data(model.index(row, column), ResultTableModel::kCopyRole).toString();
+  }
+  line += QLatin1Char('\n');
+  return line;
 }
 
 }  // namespace
 
-ResultTableModel::ResultTableModel(int rows, std::vector<ResultColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), rows_(rows), columns_(std::move(columns)) {
+ResultTableModel::ResultTableModel(const Table& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(ShownIn(table, kWindow)) {
   // The significance mark repeats the p-value's gap; it is not listed twice.
-  for (const ResultColumn& column : columns_) {
+  for (const Column& column : table_.columns) {
     std::vector<MissingReason> reasons;
-    for (int row = 0; row < rows_; ++row) {
-      const ResultCell cell = column.cell(row);
-      if (HasFigure(cell) || cell.form == CellForm::Mark) continue;
-      const QString reason =
-          QString::fromUtf8(cell.figure.reason.data(), static_cast<qsizetype>(cell.figure.reason.size()));
+    for (int row = 0; row < table_.rows; ++row) {
+      const Cell cell = column.cell(row);
+      if (cell.Filled()) continue;
+      const QString reason = Utf8(cell.figure.reason);
       auto it =
           std::find_if(reasons.begin(), reasons.end(), [&](const MissingReason& r) { return r.reason == reason; });
       if (it == reasons.end()) {
-        reasons.push_back({column.header, reason, 1});
+        reasons.push_back({QString::fromStdString(column.header), reason, 1});
       } else {
         ++it->count;
       }
@@ -60,31 +85,32 @@ ResultTableModel::ResultTableModel(int rows, std::vector<ResultColumn> columns, 
   }
 }
 
-int ResultTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int ResultTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : table_.rows; }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+  return parent.isValid() ? 0 : static_cast<int>(table_.columns.size());
+}
+
+CellKind ResultTableModel::ColumnKind(int column) const {
+  return table_.columns[static_cast<std::size_t>(column)].kind;
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= rows_ || index.column() < 0 ||
+  if (!index.isValid() || index.row() < 0 || index.row() >= table_.rows || index.column() < 0 ||
       index.column() >= columnCount()) {
     return {};
   }
-  const ResultCell cell = columns_[static_cast<std::size_t>(index.column())].cell(index.row());
+  const Cell cell = table_.columns[static_cast<std::size_t>(index.column())].cell(index.row());
   switch (role) {
     case Qt::DisplayRole:
       return DisplayText(cell);
     case kCopyRole:
       return CopyText(cell);
     case Qt::ToolTipRole:
-      if (HasFigure(cell) || cell.form == CellForm::Mark) return {};
-      return QString::fromUtf8(cell.figure.reason.data(), static_cast<qsizetype>(cell.figure.reason.size()));
+      if (cell.Filled()) return {};
+      return Utf8(cell.figure.reason);
     case Qt::TextAlignmentRole:
-      if (cell.form == CellForm::Number || cell.form == CellForm::PValue) {
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-      }
-      return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+      return QVariant::fromValue(Qt::Alignment((Aligned(cell) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     default:
       return {};
   }
@@ -94,16 +120,51 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
   if (role != Qt::DisplayRole && role != kCopyRole) return {};
   if (orientation == Qt::Vertical) return {};
   if (section < 0 || section >= columnCount()) return {};
-  const QString& header = columns_[static_cast<std::size_t>(section)].header;
+  const std::string& header = table_.columns[static_cast<std::size_t>(section)].header;
   // A header can carry a variable's name (DFBETAS:NAME): copied, it follows
   // the rules of a text cell.
-  if (role == kCopyRole) return QString::fromStdString(TabSeparatedCell(header.toStdString()));
-  return header;
+  if (role == kCopyRole) return QString::fromStdString(TabSeparatedCell(header));
+  return QString::fromStdString(header);
 }
 
 Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QString GapText(const ResultTableModel& model) {
+  QStringList reasons;
+  std::vector<QStringList> columns;
+  std::vector<int> counts;
+  for (const MissingReason& gap : model.MissingReasons()) {
+    const auto at = reasons.indexOf(gap.reason);
+    if (at < 0) {
+      reasons << gap.reason;
+      columns.push_back({gap.column});
+      counts.push_back(gap.count);
+    } else {
+      columns[static_cast<std::size_t>(at)] << gap.column;
+      counts[static_cast<std::size_t>(at)] = std::max(counts[static_cast<std::size_t>(at)], gap.count);
+    }
+  }
+  QStringList lines;
+  for (qsizetype i = 0; i < reasons.size(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    lines << Utf8("空欄（%1）: %2（%3 行）").arg(columns[k].join(Utf8("、")), reasons[i]).arg(counts[k]);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString TabSeparatedTable(const QAbstractItemModel& model) {
+  std::vector<int> rows(static_cast<std::size_t>(model.rowCount()));
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+  return TabSeparatedRows(model, rows);
+}
+
+QString TabSeparatedRows(const QAbstractItemModel& model, const std::vector<int>& rows) {
+  QString text = CopyLine(model, -1);
+  for (int row : rows) text += CopyLine(model, row);
+  return text;
 }
 
 }  // namespace mra

@@ -1,39 +1,19 @@
 #pragma once
-// A read-only table of the results window: a fixed number of rows and a list
-// of columns, each of which hands out one cell at a time, so the view asks
-// only for the cells it shows (32,767 samples cost no item per cell).
+// The results window's rendering of a table description (tables/table.h):
+// the description's part for the window, read-only, each cell asked for
+// only when the view shows it (32,767 samples cost no item per cell). The
+// window's number texts are made here, from each cell's kind, and nowhere
+// else.
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <QAbstractTableModel>
 #include <QString>
 
-#include "analysis/summary.h"
+#include "tables/table.h"
 
 namespace mra {
-
-enum class CellForm {
-  Text,    // a name, an identifier, a count
-  Number,  // a figure, 15 significant digits
-  PValue,  // a figure read as a p-value ("< 2.2e-16" below the bound)
-  Mark,    // the significance mark of a p-value figure
-};
-
-struct ResultCell {
-  CellForm form = CellForm::Text;
-  std::string text;  // for Text
-  Figure figure;     // for the other forms
-
-  static ResultCell OfText(std::string t) { return ResultCell{CellForm::Text, std::move(t), {}}; }
-  static ResultCell Of(CellForm f, const Figure& fig) { return ResultCell{f, {}, fig}; }
-};
-
-struct ResultColumn {
-  QString header;
-  std::function<ResultCell(int row)> cell;
-};
 
 // Why cells of one column are empty, and how many.
 struct MissingReason {
@@ -50,7 +30,8 @@ class ResultTableModel final : public QAbstractTableModel {
   // form, texts in their spreadsheet-safe tab-separated form.
   static constexpr int kCopyRole = Qt::UserRole + 1;
 
-  ResultTableModel(int rows, std::vector<ResultColumn> columns, QObject* parent = nullptr);
+  // Keeps `table.source` alive as long as it lives.
+  explicit ResultTableModel(const Table& table, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -58,13 +39,24 @@ class ResultTableModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+  // The kind of a column's cells, as its description says.
+  CellKind ColumnKind(int column) const;
   // Every column with empty cells, in column order, one entry per reason.
   const std::vector<MissingReason>& MissingReasons() const { return missing_; }
 
  private:
-  int rows_;
-  std::vector<ResultColumn> columns_;
+  Table table_;
   std::vector<MissingReason> missing_;
 };
+
+// One line per reason of the empty cells: the columns it empties and in
+// how many rows ("空欄（標準回帰係数、偏相関係数）: 定数にはありません（1 行）").
+QString GapText(const ResultTableModel& model);
+
+// The whole table as tab-separated text: the header line, then one line per
+// row, each line ended by LF.
+QString TabSeparatedTable(const QAbstractItemModel& model);
+// Only the given rows (in the given order), with the header line.
+QString TabSeparatedRows(const QAbstractItemModel& model, const std::vector<int>& rows);
 
 }  // namespace mra

@@ -13,9 +13,10 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
 
 namespace mra {
+
+class ResultTableView;
 
 class SelectionTab final : public QWidget {
   Q_OBJECT
@@ -28,8 +29,8 @@ class SelectionTab final : public QWidget {
 
  private:
   std::shared_ptr<const SelectionRun> selection_;
-  QTableView* steps_ = nullptr;
-  QTableView* chosen_ = nullptr;
+  ResultTableView* steps_ = nullptr;
+  ResultTableView* chosen_ = nullptr;
 };
 
 // How the selection was made, in words: "変数増減法（偏F値、F-in 2、F-out 2）".

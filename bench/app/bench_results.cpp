@@ -32,10 +32,10 @@
 #include "app/japanese.h"
 #include "app/results/plot_data.h"
 #include "app/results/result_table_model.h"
-#include "app/results/results_tables.h"
 #include "app/results/results_window.h"
 #include "app/results/scatter_plot.h"
 #include "input/loader.h"
+#include "tables/summary_tables.h"
 
 #ifdef MRA_BENCH_CHARTS
 #include <QtCharts/QChart>
@@ -207,7 +207,8 @@ void BM_WindowOpenAllTabsPainted(benchmark::State& state) {
 BENCHMARK(BM_WindowOpenAllTabsPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CopySampleTable(benchmark::State& state) {
-  std::unique_ptr<mra::ResultTableModel> model(mra::MakeSampleTable(g_summary, nullptr));
+  std::unique_ptr<mra::ResultTableModel> model(
+      new mra::ResultTableModel(mra::Holding(mra::SampleTable(*g_summary), g_summary)));
   qsizetype size = 0;
   for (auto _ : state) size = mra::TabSeparatedTable(*model).size();
   state.counters["chars"] = static_cast<double>(size);

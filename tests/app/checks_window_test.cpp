@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <numeric>
@@ -18,15 +19,20 @@
 
 #include "analysis/summary.h"
 #include "app/results/check_plot_data.h"
-#include "app/results/checks_tables.h"
 #include "app/results/result_table_model.h"
-#include "app/results/results_tables.h"
 #include "app/results/results_window.h"
 #include "app/results/scatter_plot.h"
 #include "gui_support.h"
+#include "tables/summary_tables.h"
 
 namespace mra {
 namespace {
+
+// The window's model of one of `summary`'s tables, keeping it alive.
+ResultTableModel* WindowTable(const std::shared_ptr<const RunSummary>& summary,
+                              const std::function<Table(const RunSummary&)>& describe) {
+  return new ResultTableModel(Holding(describe(*summary), summary));
+}
 
 using testing::Find;
 using testing::RecordedServices;
@@ -84,7 +90,7 @@ std::shared_ptr<RunSummary> CheckedSummary() {
 }
 
 TEST(CheckTables, TestsShowTheirFiguresAndReadings) {
-  std::unique_ptr<ResultTableModel> model(MakeResidualTestTable(CheckedSummary(), nullptr));
+  std::unique_ptr<ResultTableModel> model(WindowTable(CheckedSummary(), ResidualTestTable));
   EXPECT_EQ(Headers(*model),
             QStringList({QString::fromUtf8("検定"), QString::fromUtf8("統計量"), QString::fromUtf8("自由度"),
                          QString::fromUtf8("p値"), QString::fromUtf8("判定（5%水準）")}));
@@ -103,7 +109,7 @@ TEST(CheckTables, TestsShowTheirFiguresAndReadings) {
 }
 
 TEST(CheckTables, ConditionPutsTheInterceptFirst) {
-  std::unique_ptr<ResultTableModel> model(MakeConditionTable(CheckedSummary(), nullptr));
+  std::unique_ptr<ResultTableModel> model(WindowTable(CheckedSummary(), ConditionTable));
   EXPECT_EQ(Headers(*model),
             QStringList({QString::fromUtf8("次元"), QString::fromUtf8("固有値"), QString::fromUtf8("条件指数"),
                          QString::fromUtf8("分散比率:定数"), QString::fromUtf8("分散比率:x")}));
@@ -118,16 +124,19 @@ TEST(CheckTables, ConditionPutsTheInterceptFirst) {
 // the same centre and the headers carry the level.
 TEST(CheckTables, IntervalsFollowTheLevel) {
   const auto summary = CheckedSummary();
-  std::unique_ptr<ResultTableModel> at95(MakeCoefficientTable(summary, nullptr, 0.95));
+  std::unique_ptr<ResultTableModel> at95(
+      WindowTable(summary, [](const RunSummary& s) { return CoefficientTable(s, 0.95); }));
   EXPECT_EQ(at95->headerData(6, Qt::Horizontal).toString(), QString::fromUtf8("95%信頼区間下限"));
   EXPECT_EQ(Cell(*at95, 0, 6), QStringLiteral("-4.353102368"));
-  std::unique_ptr<ResultTableModel> at90(MakeCoefficientTable(summary, nullptr, 0.90));
+  std::unique_ptr<ResultTableModel> at90(
+      WindowTable(summary, [](const RunSummary& s) { return CoefficientTable(s, 0.90); }));
   EXPECT_EQ(at90->headerData(6, Qt::Horizontal).toString(), QString::fromUtf8("90%信頼区間下限"));
   EXPECT_EQ(at90->headerData(7, Qt::Horizontal).toString(), QString::fromUtf8("90%信頼区間上限"));
   // t(0.95; 1) = 6.313751514675..., so 2 ∓ 3.156875757...
   EXPECT_NEAR(Cell(*at90, 0, 6).toDouble(), 2 - 3.1568757573375, 1e-9);
   EXPECT_NEAR(Cell(*at90, 0, 7).toDouble(), 2 + 3.1568757573375, 1e-9);
-  std::unique_ptr<ResultTableModel> at99(MakeCoefficientTable(summary, nullptr, 0.99));
+  std::unique_ptr<ResultTableModel> at99(
+      WindowTable(summary, [](const RunSummary& s) { return CoefficientTable(s, 0.99); }));
   EXPECT_EQ(at99->headerData(6, Qt::Horizontal).toString(), QString::fromUtf8("99%信頼区間下限"));
   EXPECT_LT(Cell(*at99, 0, 6).toDouble(), -4.353102368);
 }

@@ -1,5 +1,6 @@
 #include "app/results/results_window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,16 +21,23 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/confidence_level.h"
 #include "analysis/summary.h"
 #include "app/results/result_table_model.h"
-#include "app/results/results_tables.h"
 #include "app/results/scatter_plot.h"
 #include "gui_support.h"
 #include "support/csv_reader.h"
 #include "support/hostile_texts.h"
+#include "tables/summary_tables.h"
 
 namespace mra {
 namespace {
+
+// The window's model of one of `summary`'s tables, keeping it alive.
+ResultTableModel* WindowTable(const std::shared_ptr<const RunSummary>& summary,
+                              const std::function<Table(const RunSummary&)>& describe) {
+  return new ResultTableModel(Holding(describe(*summary), summary));
+}
 
 using testing::Find;
 using testing::RecordedServices;
@@ -177,7 +185,8 @@ QStringList Q(std::initializer_list<const char*> texts) {
 }
 
 TEST(ResultTables, CoefficientTableShowsEveryFigureInTheWindowsForms) {
-  std::unique_ptr<ResultTableModel> model(MakeCoefficientTable(SmallSummary(true), nullptr));
+  std::unique_ptr<ResultTableModel> model(
+      WindowTable(SmallSummary(true), [](const RunSummary& s) { return CoefficientTable(s, kDefaultLevel); }));
   EXPECT_EQ(Headers(*model),
             Q({"変数", "回帰係数", "標準誤差", "t値", "p値", "有意性", "95%信頼区間下限", "95%信頼区間上限",
                "標準回帰係数", "偏相関係数", "VIF", "許容度", "HC3標準誤差", "HC3 t値", "HC3 p値"}));
@@ -198,7 +207,7 @@ TEST(ResultTables, CoefficientTableShowsEveryFigureInTheWindowsForms) {
 }
 
 TEST(ResultTables, ModelFiguresTableGivesTheReasonBesideAnEmptyValue) {
-  std::unique_ptr<ResultTableModel> model(MakeModelFiguresTable(SmallSummary(false), nullptr));
+  std::unique_ptr<ResultTableModel> model(WindowTable(SmallSummary(false), ModelFiguresTable));
   EXPECT_EQ(Headers(*model), Q({"項目", "値", "備考"}));
   ASSERT_EQ(model->rowCount(), 12);
   const std::vector<QStringList> expected = {
@@ -229,7 +238,7 @@ std::string SampleCaseName(const ::testing::TestParamInfo<SampleColumnsCase>& pa
 class SampleTableColumns : public ::testing::TestWithParam<SampleColumnsCase> {};
 
 TEST_P(SampleTableColumns, HaveTheIdentifierOnlyWhenTheRunHadOne) {
-  std::unique_ptr<ResultTableModel> model(MakeSampleTable(SmallSummary(GetParam().identifier), nullptr));
+  std::unique_ptr<ResultTableModel> model(WindowTable(SmallSummary(GetParam().identifier), SampleTable));
   QStringList headers;
   for (const char* h : GetParam().headers) headers << QString::fromUtf8(h);
   EXPECT_EQ(Headers(*model), headers);
@@ -262,9 +271,10 @@ const char* const kSampleCopy =
     "4\t-5\t4\t3.5\t0.5\t1.5\t1.75\t0.25\t0.125\t1\t2.25\t0.75\t-0.5\t1.5\t*\n";
 
 TEST(ResultTables, CopyIsTabSeparatedWithHeaderSafeTextsAndExactNumbers) {
-  std::unique_ptr<ResultTableModel> samples(MakeSampleTable(SmallSummary(true), nullptr));
+  std::unique_ptr<ResultTableModel> samples(WindowTable(SmallSummary(true), SampleTable));
   EXPECT_EQ(TabSeparatedTable(*samples), QString::fromUtf8(kSampleCopy));
-  std::unique_ptr<ResultTableModel> coefficients(MakeCoefficientTable(SmallSummary(true), nullptr));
+  std::unique_ptr<ResultTableModel> coefficients(
+      WindowTable(SmallSummary(true), [](const RunSummary& s) { return CoefficientTable(s, kDefaultLevel); }));
   const QStringList lines = TabSeparatedRows(*coefficients, {1, 2}).split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 4);  // header, two rows, the empty text after the last LF
   EXPECT_EQ(lines[1], QString::fromUtf8(
@@ -298,8 +308,10 @@ TEST(ResultTables, CopiedNamesAndIdentifiersReadBackAsOneCellEach) {
     const std::vector<testing::HostileText>* texts;
   };
   Copied tables[] = {
-      {std::unique_ptr<ResultTableModel>(MakeCoefficientTable(summary, nullptr)), 0, &testing::HostileNames()},
-      {std::unique_ptr<ResultTableModel>(MakeSampleTable(summary, nullptr)), 1, &testing::HostileIdentifiers()}};
+      {std::unique_ptr<ResultTableModel>(
+           WindowTable(summary, [](const RunSummary& s) { return CoefficientTable(s, kDefaultLevel); })),
+       0, &testing::HostileNames()},
+      {std::unique_ptr<ResultTableModel>(WindowTable(summary, SampleTable)), 1, &testing::HostileIdentifiers()}};
   for (const Copied& copied : tables) {
     const testing::CsvRecords read = testing::ReadCsv(TabSeparatedTable(*copied.model).toStdString(), '\t');
     EXPECT_TRUE(read.wellFormed);

@@ -2,11 +2,15 @@
 // window and キャンセル, the tab 変数選択 of the results window, and the
 // analysis of the chosen variables through the save dialog.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +25,8 @@
 #include "../analysis/testing_data.h"
 #include "analysis/run.h"
 #include "app/form_select_variables.h"
+#include "app/results/result_table_model.h"
+#include "app/results/result_table_view.h"
 #include "app/results/results_window.h"
 #include "app/selection_command.h"
 #include "gui_support.h"
@@ -254,6 +260,39 @@ TEST_F(SelectionWindowTest, ResultsWindowShowsTheSelectionTab) {
   window.SetSelection(Selected(data_, SelectionMethod::AllBic), [] {});
   EXPECT_EQ(tabs->count(), last + 1);
   EXPECT_EQ(Find<QTableView>(window, "tableSelectionSteps")->model()->rowCount(), 6);
+}
+
+// Every table of the window, the selection's too, is the one shared view:
+// Ctrl+C copies the selected rows with the header, every digit kept.
+TEST_F(SelectionWindowTest, EveryTableCopiesItsSelectedRowsWithTheCopyKey) {
+  const auto selection = Selected(data_, SelectionMethod::AicBoth);
+  ResultsWindow window(recorded_.services);
+  window.SetSelection(selection, [] {});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QList<ResultTableView*> views = window.findChildren<ResultTableView*>();
+  EXPECT_EQ(views.size(), window.findChildren<QTableView*>().size());
+  for (ResultTableView* view : views) {
+    const QList<QAction*> actions = view->actions();
+    const bool copies = std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+      return action->shortcut() == QKeySequence(QKeySequence::Copy);
+    });
+    EXPECT_TRUE(copies) << view->objectName().toStdString();
+  }
+  // The last cell of row 1: the step's BIC, the chosen variable's p.
+  const std::pair<const char*, double> tables[] = {{"tableSelectionSteps", selection->result.steps[1].model.bic},
+                                                   {"tableChosenVariables", selection->result.chosenVariables[1].p}};
+  for (const auto& [name, last] : tables) {
+    auto* table = Find<QTableView>(window, name);
+    QGuiApplication::clipboard()->clear();
+    table->setFocus();
+    table->selectRow(1);
+    QTest::keySequence(table, QKeySequence::Copy);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << name;
+    EXPECT_EQ(lines[0], TabSeparatedTable(*table->model()).section(QLatin1Char('\n'), 0, 0)) << name;
+    EXPECT_EQ(std::stod(lines[1].section(QLatin1Char('\t'), -1).toStdString()), last) << name;
+  }
 }
 
 TEST_F(SelectionWindowTest, NothingChosenLeavesNothingToAnalyse) {

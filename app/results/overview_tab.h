@@ -1,0 +1,53 @@
+#pragma once
+// The tab 概要 of the results window: the model figures, the pivot
+// warnings, the coefficients at the level chosen and the model checks, one
+// above the other in a splitter that it arranges once.
+
+#include <memory>
+
+#include <QWidget>
+
+#include "analysis/run_summary.h"
+
+class QComboBox;
+class QLabel;
+class QSplitter;
+
+namespace mra {
+
+class ChecksPart;
+class ResultTableView;
+
+class OverviewTab final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit OverviewTab(QWidget* parent = nullptr);
+
+  void SetSummary(std::shared_ptr<const RunSummary> summary);
+  // After a change of font.
+  void FitColumns();
+  // Gives the splitter's parts their first sizes, once, when the window is
+  // first shown with its final size; afterwards the splitter belongs to the
+  // user.
+  void ArrangeOnce();
+
+ private:
+  // The coefficient table at the level chosen.
+  void ShowCoefficients();
+  // Sizes the figures table from its columns and rows, once per run or font.
+  void FitModelTable();
+
+  std::shared_ptr<const RunSummary> summary_;
+  QSplitter* splitter_ = nullptr;
+  bool arranged_ = false;
+  ResultTableView* model_ = nullptr;
+  ResultTableView* pivots_ = nullptr;
+  ResultTableView* coefficients_ = nullptr;
+  QLabel* pivotNone_ = nullptr;
+  QLabel* coefficientGaps_ = nullptr;
+  QComboBox* level_ = nullptr;
+  ChecksPart* checks_ = nullptr;
+};
+
+}  // namespace mra

@@ -1,0 +1,138 @@
+#include "app/results/result_table_view.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include <QAction>
+#include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/common/qt_text.h"
+#include "app/results/result_table_model.h"
+
+namespace mra {
+
+ResultTableView::ResultTableView(const char* name, QWidget* parent) : QTableView(parent) {
+  setObjectName(QString::fromLatin1(name));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setHighlightSections(false);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* copyRows = new QAction(Utf8("選択した行をコピー(&C)"), this);
+  copyRows->setShortcut(QKeySequence::Copy);
+  copyRows->setShortcutContext(Qt::WidgetShortcut);
+  connect(copyRows, &QAction::triggered, this, [this] { Copy(true); });
+  addAction(copyRows);
+  auto* copyAll = new QAction(Utf8("表全体をコピー(&A)"), this);
+  connect(copyAll, &QAction::triggered, this, [this] { Copy(false); });
+  addAction(copyAll);
+}
+
+ResultTableModel* ResultTableView::Show(const Table& table) {
+  auto* shown = new ResultTableModel(table, this);
+  QAbstractItemModel* old = model();
+  setModel(shown);
+  delete old;
+  FitColumns();
+  return shown;
+}
+
+void ResultTableView::Clear() {
+  QAbstractItemModel* old = model();
+  setModel(nullptr);
+  delete old;
+}
+
+const ResultTableModel* ResultTableView::Shown() const { return qobject_cast<const ResultTableModel*>(model()); }
+
+int ResultTableView::FitColumns() {
+  const ResultTableModel* shown = Shown();
+  if (shown == nullptr) return 0;
+  const QFontMetrics fm(font());
+  const int padding = fm.height();
+  verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 4 + 2);
+  constexpr int kMeasuredRows = 500;
+  const int rows = std::min(shown->rowCount(), kMeasuredRows);
+  const bool partly = shown->rowCount() > kMeasuredRows;
+  const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0.000123456789012345"));
+  int total = 0;
+  for (int column = 0; column < shown->columnCount(); ++column) {
+    int width = fm.horizontalAdvance(shown->headerData(column, Qt::Horizontal).toString());
+    bool numbers = false;
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex index = shown->index(row, column);
+      numbers = numbers || shown->data(index, Qt::TextAlignmentRole).value<Qt::Alignment>().testFlag(Qt::AlignRight);
+      width = std::max(width, fm.horizontalAdvance(shown->data(index).toString()));
+    }
+    if (numbers && partly) width = std::max(width, numberWidth);
+    width = std::min(width, fm.height() * 24) + padding;
+    setColumnWidth(column, width);
+    total += width;
+  }
+  return total;
+}
+
+void ResultTableView::Copy(bool selectedOnly) const {
+  const QAbstractItemModel* shown = model();
+  if (shown == nullptr) return;
+  const QModelIndexList selected = selectionModel() != nullptr ? selectionModel()->selectedRows() : QModelIndexList();
+  if (selectedOnly && !selected.isEmpty()) {
+    std::set<int> rows;
+    for (const QModelIndex& index : selected) rows.insert(index.row());
+    QGuiApplication::clipboard()->setText(TabSeparatedRows(*shown, std::vector<int>(rows.begin(), rows.end())));
+    return;
+  }
+  QGuiApplication::clipboard()->setText(TabSeparatedTable(*shown));
+}
+
+int ResultTableView::HeightOfRows(int rows) const {
+  return horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize() * rows +
+         horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+}
+
+QLabel* Heading(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+QLabel* Note(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QHBoxLayout* HeadingWithCopy(const QString& heading, const char* buttonName, ResultTableView* table, QWidget* parent) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(Heading(heading, parent));
+  row->addStretch();
+  QPushButton* copy = Button(buttonName, Utf8("表をコピー"), parent);
+  QObject::connect(copy, &QPushButton::clicked, table, [table] { table->Copy(false); });
+  row->addWidget(copy);
+  return row;
+}
+
+}  // namespace mra
