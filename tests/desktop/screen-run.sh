@@ -11,8 +11,12 @@
 #                 alone, Enter closes it;
 #   changed       the data file changed after loading: the same;
 #   failed-load   a run after a load that failed: refused before the dialog;
-#   cancel-load   the 32,767 x 200 file's load stopped, then a run refused;
-#   cancel-run    a run on that file stopped with キャンセル.
+#   cancel-load   the 32,767 x 200 file's load stopped while it reads, then a
+#                 run refused;
+#   cancel-run    a run on that file stopped with キャンセル in its summary,
+#                 its report's sections written: the report at the path
+#                 kept, nothing opened, no results.
+# Each step waits for the state it needs (x-session.sh), never for a time.
 # Screenshots of every step and the logs go to <build folder>/screen-run/.
 # MRA_SCREEN_DPI=144 runs it at 144 dpi (QT_FONT_DPI); MRA_SCREEN_CASES
 # names the cases to run (all by default).
@@ -59,11 +63,12 @@ stop_program() {
   throttle_stop
   [ -n "$program" ] || return 0
   xdotool search --name '^重回帰分析A' windowactivate --sync >/dev/null 2>&1 || true
+  # Quietly: after a case that failed, a dialog may still be open.
+  local before
+  before=$(visible_windows)
   key alt+f
-  sleep 0.3
-  key x
-  for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$program" 2>/dev/null; then
+  poll 10 new_window_in "$before" && key x
+  if ! poll "${MRA_SCREEN_PATIENCE:-120}" program_ended; then
     screenshot still-running
     kill "$program" 2>/dev/null || true
   fi
@@ -71,29 +76,51 @@ stop_program() {
   program=
 }
 
-# ファイル → 開く, the file typed into the open dialog (a name alone is
-# taken in the folder the dialog starts in).
-open_file() {  # <path or name>
-  key alt+f
-  sleep 0.4
-  key o
+# ファイル → 開く, the file typed into the open dialog.
+open_file() {  # <path>
+  menu_command alt+f o || return 1
   wait_title '数量化Ⅱ類での処理用ファイルの指定' || return 1
   type_text "$1"
   screenshot open-dialog
   key Return
 }
-# 分析 → 重回帰分析（単純版）; the dialog must open.
-analysis_command() {
-  key alt+a
-  sleep 0.4
-  key Return
+# 分析 → 重回帰分析（単純版）.
+analysis_command() { menu_command alt+a Return; }
+# The same until the analysis dialog opens: the menu is disabled while a
+# load works, so this also waits for the load's end. A command that reaches
+# the dialog while it opens does nothing there.
+open_analysis_dialog() {
+  local deadline=$((SECONDS + ${MRA_SCREEN_PATIENCE:-120})) before
+  until title_is '単純・重回帰分析の実行'; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "the analysis dialog never opened (the active window: '$(active_title)')"
+      screenshot waiting-failed
+      return 1
+    fi
+    if title_is '^重回帰分析A'; then
+      before=$(visible_windows)
+      key alt+a
+      if poll 3 new_window_in "$before"; then
+        key Return
+        poll 5 title_is '単純・重回帰分析の実行'
+      fi
+    else
+      poll 5 title_is '単純・重回帰分析の実行'
+    fi
+  done
+}
+# A data file loaded to its end: the analysis dialog opens, then closes
+# from its frame.
+wait_loaded() {
+  open_analysis_dialog || return 1
+  key alt+F4
+  wait_title '^重回帰分析A'
 }
 # 外的基準 売上高 (already chosen), 識別名 店舗 (the last), the three
 # variables between them explanatory; OK.
 sample_roles() {
-  wait_title '単純・重回帰分析の実行' || return 1
+  open_analysis_dialog || return 1
   key Tab End Tab Home Down space Down space Down space
-  sleep 0.3
   screenshot analysis-dialog
   key Tab Return
 }
@@ -107,13 +134,11 @@ save_as() {  # <report path>
 case_walkthrough() {
   screenshot main-window
   open_file "$bin/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  sleep 0.5
+  wait_loaded || return 1
   screenshot data-loaded
-  analysis_command
   sample_roles || return 1
   save_as "$run/work/report.csv" || return 1
-  for _ in $(seq 100); do [ -s "$run/opened.txt" ] && break; sleep 0.1; done
+  wait_until "the report handed to the opener" test -s "$run/opened.txt" || return 1
   if [ "$(cat "$run/opened.txt" 2>/dev/null)" = "$run/work/report.csv" ]; then
     ok "walkthrough: the report was written and handed to the desktop's opener"
   else
@@ -122,7 +147,7 @@ case_walkthrough() {
   if ! cmp -s "$run/work/report.csv" "$run/work/report-cli.csv"; then
     fail "walkthrough: the report differs from mra-cli's"
   fi
-  sleep 1
+  wait_until "the results window" results_window_shown || return 1
   results_window_holds
 }
 
@@ -148,8 +173,6 @@ case_read-only() {
     fi
   fi
   open_file "$bin/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  analysis_command
   sample_roles || return 1
   save_as "$folder/report.csv" || return 1
   message_alone '^警告$' read-only-folder-message
@@ -159,11 +182,10 @@ case_read-only() {
 case_changed() {
   cp "$bin/sample.csv" "$run/work/changed.csv"
   open_file "$run/work/changed.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  sleep 0.5
-  # One digit of the first sample's sales, as an editor would save it.
+  # The dialog opens once the load has ended; then one digit of the first
+  # sample's sales changes, as an editor would save it.
+  open_analysis_dialog || return 1
   sed -i '0,/^1520,/s//1521,/' "$run/work/changed.csv"
-  analysis_command
   sample_roles || return 1
   save_as "$run/work/changed-report.csv" || return 1
   message_alone '^警告$' data-changed-message
@@ -172,64 +194,43 @@ case_changed() {
 case_failed-load() {
   printf '3\r\n' >"$run/work/broken.csv"
   open_file "$bin/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
+  wait_loaded || return 1
   open_file "$run/work/broken.csv" || return 1
   message_alone 'ファイルの読み込みエラー' failed-load-message || return 1
-  analysis_command
+  analysis_command || return 1
   message_alone '^警告$' run-after-failed-load
 }
 
 case_cancel-load() {
   open_file "$bin/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  throttle_start
-  open_file "$big" || return 1
-  sleep 1.5
-  screenshot loading
-  # Esc stops a load, as its キャンセル button does.
-  key Escape
-  throttle_stop
+  wait_loaded || return 1
+  stop_the_load "$big" open_file || return 1
   message_alone 'ファイルの読み込みエラー' cancelled-load-message || return 1
-  analysis_command
+  analysis_command || return 1
   message_alone '^警告$' run-after-cancelled-load
 }
 
 case_cancel-run() {
   open_file "$big" || return 1
-  # The menu opens the dialog once the load has ended.
-  local title=
-  for _ in $(seq 30); do
-    sleep 1
-    analysis_command
-    sleep 0.5
-    title=$(active_title)
-    [[ $title =~ 単純・重回帰分析の実行 ]] && break
-  done
-  wait_title '単純・重回帰分析の実行' || return 1
+  open_analysis_dialog || return 1
   # Every variable explanatory (Ctrl+A in the list), then the first, the
-  # dependent one, unticked again.
+  # dependent one, unticked again: the command line's default roles.
   key Tab Tab ctrl+a Home space
-  sleep 0.3
   screenshot analysis-dialog-all-ticked
   key Tab Return
   wait_title '保存' || return 1
   type_text "$run/work/big-report.csv"
   throttle_start
   key Return
-  wait_title '^分析の実行$' || return 1
-  screenshot run-progress
-  key Escape
-  throttle_stop
-  message_alone '^警告$' cancelled-run-message || return 1
-  if [ -e "$run/work/big-report.csv" ]; then
-    fail "cancel-run: a stopped run left a report"
-  else
-    ok "cancel-run: the stopped run left no report"
-  fi
+  stop_the_run "$run/work/big-report.csv" "$(stat -c %s "$run/work/big-report-cli.csv")" "$run/opened.txt"
 }
 
 "$bin/mra-cli" -d 売上高 -i 店舗 -o "$run/work/report-cli.csv" "$bin/sample.csv" 2>/dev/null ||
   fail "mra-cli wrote no report of the sample"
+# The large file's report, as long as the sections of a stopped run grow.
+if [[ " $cases " =~ \ cancel-run\  ]]; then
+  "$bin/mra-cli" -o "$run/work/big-report-cli.csv" "$big" 2>/dev/null || fail "mra-cli wrote no report of $big"
+fi
 screen=${MRA_SCREEN_SIZE:-1600x1000}
 start_display "$screen"
 for name in $cases; do

@@ -4,6 +4,12 @@
 # caller sets `run` (the folder for screenshots and logs) and defines
 # `start_program`, which starts the program in the background and sets
 # `program` to its process id.
+#
+# Every step waits for the state it needs (a window active with the keyboard,
+# a menu open, a file, a process gone), never for a time: on two busy
+# processors anything may take many times longer than on a quiet machine.
+# Each wait gives up after MRA_SCREEN_PATIENCE seconds (120 by default), a
+# bound for a program that hangs, never a measure of its speed.
 
 # Xvfb on a display number it chooses itself, and openbox, so that windows
 # get the focus and a frame as on a desktop.
@@ -16,8 +22,9 @@ start_display() {  # <width>x<height>
   openbox >"$run/openbox.log" 2>&1 &
   openbox=$!
   trap finish_display EXIT
-  sleep 1
+  wait_until "the window manager" window_manager_runs
 }
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 program=
 xvfb=
 openbox=
@@ -42,42 +49,78 @@ screenshot() {  # <what it shows>
   echo "     screenshot $(basename "$file")"
 }
 active_title() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
-# Waits until the active window's title matches, or fails after 30 s.
-wait_title() {  # <extended regular expression>
-  local title=
-  for _ in $(seq 150); do
-    title=$(active_title)
-    if [[ $title =~ $1 ]]; then
-      sleep 0.5
-      return 0
-    fi
-    sleep 0.2
+
+# Polls until the command succeeds, for at most <seconds>; false if it never did.
+poll() {  # <seconds> <command...>
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
   done
-  fail "no window '$1' became active (the active one: '$title')"
+}
+# The same for the states a case needs: fails when it never came.
+wait_until() {  # <what it waits for> <command...>
+  local what=$1
+  shift
+  poll "${MRA_SCREEN_PATIENCE:-120}" "$@" && return 0
+  fail "waited in vain for $what (the active window: '$(active_title)')"
   screenshot waiting-failed
   return 1
+}
+# The active window's title matches and the keyboard is in that window (the
+# window manager names the active window before the program takes the focus;
+# keys sent in between would go to the previous one).
+title_is() {  # <extended regular expression>
+  local active focus
+  active=$(xdotool getactivewindow 2>/dev/null) || return 1
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ "$active" = "$focus" ] && [[ $(xdotool getwindowname "$active" 2>/dev/null) =~ $1 ]]
+}
+title_is_not() { ! [[ $(active_title) =~ $1 ]]; }
+wait_title() {  # <extended regular expression>
+  wait_until "a window '$1' active" title_is "$1"
 }
 key() { xdotool key --delay 80 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 
-# A message box alone on the screen: it stays the active window (nothing
-# opens over it and takes the focus) and Enter closes it.
+# A menu of the menu bar opened by its key, then its command by its key: the
+# command's key is sent once a window of the menu is on the screen.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+menu_command() {  # <menu key> <command key>
+  local before
+  before=$(visible_windows)
+  key "$1"
+  wait_until "the menu of $1" new_window_in "$before" || return 1
+  key "$2"
+}
+new_window_in() {  # <the visible windows before>
+  [ -n "$(comm -13 <(printf '%s\n' "$1") <(visible_windows))" ]
+}
+# The program has ended (after a command that ends it).
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+# No window of the program whose title matches is on the screen.
+no_window() {  # <extended regular expression>
+  [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]
+}
+
+# A message box alone on the screen: the active window, with no progress
+# or results window beside it, and Enter closes it. The run's and the load's
+# messages come after their work has ended, so nothing of that work can open
+# later.
 message_alone() {  # <title regular expression> <what it says>
   wait_title "$1" || return 1
-  sleep 1.5
-  local title
-  title=$(active_title)
   screenshot "$2"
-  if ! [[ $title =~ $1 ]]; then
-    fail "$2: the window '$title' took the focus from the message"
-    return 1
-  fi
+  local beside
+  for beside in '^分析の実行$' '^分析結果'; do
+    if ! no_window "$beside"; then
+      fail "$2: a window '$beside' is on the screen beside the message"
+      return 1
+    fi
+  done
   key Return
-  sleep 1
-  title=$(active_title)
-  if [[ $title =~ $1 ]]; then
+  if ! wait_until "the message '$1' to close" title_is_not "$1"; then
     fail "$2: Enter did not close the message"
-    screenshot "$2-still-open"
     return 1
   fi
   ok "$2: the message was alone and Enter closed it"
@@ -107,9 +150,25 @@ keys_reach_the_menu() {  # <what>
   ok "$1: the main window had the keys again (Alt+F, O opened the open dialog)"
 }
 
+# Waits until every event sent to the program before has been handled: the
+# version window, opened through the menu bar, is active; then closes it.
+# Whatever those events were to open (a results window, say) is open by then.
+settled() {
+  # A dialog that closes may leave no window active.
+  xdotool search --name '^重回帰分析A' windowactivate --sync >/dev/null 2>&1 || true
+  wait_title '^重回帰分析A' || return 1
+  menu_command alt+h v || return 1
+  wait_title '^バージョン情報$' || return 1
+  key Escape
+  wait_until "the version window to close" title_is_not '^バージョン情報$'
+}
+
 # The machine is many times faster than the user's: while a long load or run
 # is to be stopped, the program gets a tenth of a processor (stopped and
-# continued in turn), so that its progress shows and キャンセル can be pressed.
+# continued in turn), from before the work begins, so that its progress
+# shows and キャンセル can be pressed. A case then holds the program still
+# (`hold`), checks that the work is still under way, presses the key and lets
+# it go on (`release`): the key is handled before the work could end.
 throttle=
 throttle_start() {
   (
@@ -129,6 +188,85 @@ throttle_stop() {
   throttle=
   kill -CONT "$program" 2>/dev/null || true
 }
+hold() {
+  throttle_stop
+  kill -STOP "$program"
+}
+release() { kill -CONT "$program" 2>/dev/null || true; }
+
+# The program holds the file open (a load reading it).
+holds_open() {  # <path>
+  local fd
+  for fd in /proc/"$program"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] && return 0
+  done
+  return 1
+}
+# A load of a large file (typed into the open dialog by `$2`), stopped with
+# Esc while it reads: the read must still be under way when Esc is pressed.
+stop_the_load() {  # <path> <command that opens it>
+  throttle_start
+  "$2" "$1" || return 1
+  wait_until "the load of $(basename "$1") to begin" holds_open "$1" || return 1
+  hold
+  if ! holds_open "$1"; then
+    release
+    fail "the load ended before Esc could be pressed: the program was not slowed enough"
+    return 1
+  fi
+  screenshot loading
+  # Esc stops a load, as its キャンセル button does.
+  key Escape
+  release
+  ok "cancel-load: Esc was pressed while the load read the file"
+}
+
+# The run of a report to `$1`, whose sections fill `$2` bytes, stopped with
+# Esc in its progress window once those sections are written (the summary
+# then works, the longest part of the run): the progress window must be on
+# the screen and the report not yet in place when Esc is pressed. Then the
+# message alone, and afterwards no report at the path but the one that was
+# there, no temporary file, no results window and nothing opened.
+report_written_beside() {  # <report path> <bytes>
+  local temporary
+  for temporary in "$(dirname "$1")"/.mra-*.tmp; do
+    [ -f "$temporary" ] && [ "$(stat -c %s "$temporary")" -ge "$2" ] && return 0
+  done
+  [ -e "$1" ]  # put in place already: the checks below say so
+}
+stop_the_run() {  # <report path> <bytes of its sections> <opened-files record>
+  local previous=$run/previous-report.csv opened_before
+  printf 'previous report, to be kept\r\n' >"$previous"
+  opened_before=$(cat "$3" 2>/dev/null || true)
+  wait_title '^分析の実行$' || return 1
+  # The sections but the last piece the report keeps before writing it out.
+  wait_until "the report's sections beside $(basename "$1")" report_written_beside "$1" $(($2 - 65536)) || return 1
+  hold
+  if [ -e "$1" ] || ! title_is '^分析の実行$'; then
+    release
+    fail "cancel-run: the run ended before Esc could be pressed: the program was not slowed enough"
+    return 1
+  fi
+  # A report that the stopped run must leave as it is.
+  cp "$previous" "$1"
+  screenshot run-progress
+  key Escape
+  release
+  message_alone '^警告$' cancelled-run-message || return 1
+  settled || return 1
+  if ! cmp -s "$1" "$previous"; then
+    fail "cancel-run: the stopped run changed the report at the path"
+  elif compgen -G "$(dirname "$1")/.mra-*.tmp" >/dev/null; then
+    fail "cancel-run: the stopped run left its temporary file"
+  elif ! no_window '^分析結果'; then
+    fail "cancel-run: the stopped run opened the results window"
+    screenshot results-after-stop
+  elif [ "$(cat "$3" 2>/dev/null || true)" != "$opened_before" ]; then
+    fail "cancel-run: the stopped run had its report opened"
+  else
+    ok "cancel-run: Esc with the report's sections written kept the previous report, opened nothing and showed no results"
+  fi
+}
 
 # The processor time the program has used, in seconds.
 cpu_seconds() {
@@ -138,6 +276,7 @@ cpu_seconds() {
 # The results window: its size twice, three seconds apart, unchanged and
 # inside the screen; then five idle seconds in which the program uses
 # less than 0.3 s of processor time.
+results_window_shown() { ! no_window '^分析結果'; }
 results_window_holds() {
   local id first second screen before after
   id=$(xdotool search --onlyvisible --name '^分析結果' 2>/dev/null | head -1)
