@@ -86,36 +86,6 @@ open_file() {  # <path>
 }
 # 分析 → 重回帰分析（単純版）.
 analysis_command() { menu_command alt+a Return; }
-# The same until the analysis dialog opens: the menu is disabled while a
-# load works, so this also waits for the load's end. A command that reaches
-# the dialog while it opens does nothing there.
-open_analysis_dialog() {
-  local deadline=$((SECONDS + ${MRA_SCREEN_PATIENCE:-120})) before
-  until title_is '単純・重回帰分析の実行'; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      fail "the analysis dialog never opened (the active window: '$(active_title)')"
-      screenshot waiting-failed
-      return 1
-    fi
-    if title_is '^重回帰分析A'; then
-      before=$(visible_windows)
-      key alt+a
-      if poll 3 new_window_in "$before"; then
-        key Return
-        poll 5 title_is '単純・重回帰分析の実行'
-      fi
-    else
-      poll 5 title_is '単純・重回帰分析の実行'
-    fi
-  done
-}
-# A data file loaded to its end: the analysis dialog opens, then closes
-# from its frame.
-wait_loaded() {
-  open_analysis_dialog || return 1
-  key alt+F4
-  wait_title '^重回帰分析A'
-}
 # 外的基準 売上高 (already chosen), 識別名 店舗 (the last), the three
 # variables between them explanatory; OK.
 sample_roles() {

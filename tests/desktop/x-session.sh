@@ -97,6 +97,37 @@ menu_command() {  # <menu key> <command key>
 new_window_in() {  # <the visible windows before>
   [ -n "$(comm -13 <(printf '%s\n' "$1") <(visible_windows))" ]
 }
+no_new_window() { ! new_window_in "$1"; }
+# 分析 → 重回帰分析（単純版） until the analysis dialog opens: the menu is disabled while a
+# load works, so this also waits for the load's end. A command that reaches
+# the dialog while it opens does nothing there.
+open_analysis_dialog() {
+  local deadline=$((SECONDS + ${MRA_SCREEN_PATIENCE:-120})) before
+  until title_is '単純・重回帰分析の実行'; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "the analysis dialog never opened (the active window: '$(active_title)')"
+      screenshot waiting-failed
+      return 1
+    fi
+    if title_is '^重回帰分析A'; then
+      before=$(visible_windows)
+      key alt+a
+      if poll 3 new_window_in "$before"; then
+        key Return
+        poll 5 title_is '単純・重回帰分析の実行'
+      fi
+    else
+      poll 5 title_is '単純・重回帰分析の実行'
+    fi
+  done
+}
+# A data file loaded to its end: the analysis dialog opens, then closes
+# from its frame.
+wait_loaded() {
+  open_analysis_dialog || return 1
+  key alt+F4
+  wait_title '^重回帰分析A'
+}
 # The program has ended (after a command that ends it).
 program_ended() { ! kill -0 "$program" 2>/dev/null; }
 # No window of the program whose title matches is on the screen.

@@ -15,7 +15,11 @@
 #   changed, failed-load, read-only   the quick refusals: each message alone,
 #                 closed by Enter (a run after a failed load refused before
 #                 the dialog);
-#   cancel-load, cancel-run   the 32,767 x 200 file's load and run stopped.
+#   cancel-load, cancel-run   the 32,767 x 200 file's load and run stopped
+#                 (x-session.sh: the load while it reads, the run once its
+#                 report's sections are written; the report at the path
+#                 kept, nothing opened, no results).
+# Each step waits for the state it needs, never for a time.
 # MRA_DESKTOP_CASES names the cases to run. A screenshot of each step goes to
 # <windows build folder>/desktop-run/.
 set -euo pipefail
@@ -64,11 +68,12 @@ stop_program() {
   throttle_stop
   [ -n "$program" ] || return 0
   xdotool search --name '^重回帰分析A' windowactivate --sync >/dev/null 2>&1 || true
+  # Quietly: after a case that failed, a dialog may still be open.
+  local before
+  before=$(visible_windows)
   key alt+f
-  sleep 0.5
-  key x
-  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
-  if kill -0 "$program" 2>/dev/null; then
+  poll 10 new_window_in "$before" && key x
+  if ! poll "${MRA_SCREEN_PATIENCE:-120}" program_ended; then
     screenshot still-running
     fail "the program did not end after ファイル → 終了"
     kill "$program" 2>/dev/null || true
@@ -76,26 +81,19 @@ stop_program() {
   program=
 }
 open_file() {  # <Linux path>
-  key alt+f
-  sleep 0.5
-  key o
+  menu_command alt+f o || return 1
   wait_title '数量化Ⅱ類での処理用ファイルの指定' || return 1
   type_text "$(winpath "$1")"
   screenshot open-dialog
   key Return
 }
-# 分析(A) → 重回帰分析（単純版）: the menu's only command.
-analysis_command() {
-  key alt+a
-  sleep 0.5
-  key Return
-}
+# 分析(A) → 重回帰分析（単純版）, the menu's first command.
+analysis_command() { menu_command alt+a Return; }
 # 外的基準 売上高 (the first variable, already chosen), 識別名 店舗 (the
 # last), the three between them explanatory, then OK.
 sample_roles() {
-  wait_title '単純・重回帰分析の実行' || return 1
+  open_analysis_dialog || return 1
   key Tab End Tab Home Down space Down space Down space
-  sleep 0.5
   screenshot analysis-dialog
   key Tab Return
 }
@@ -108,19 +106,20 @@ save_as() {  # <Linux path>
 
 case_walkthrough() {
   screenshot main-window
+  local before
+  before=$(visible_windows)
   key alt+f
-  sleep 0.5
+  wait_until "the menu ファイル" new_window_in "$before" || return 1
   screenshot file-menu
   key Escape
+  wait_until "the menu ファイル to close" no_new_window "$before" || return 1
   open_file "$portable/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  sleep 1
+  wait_loaded || return 1
   screenshot data-loaded
-  analysis_command
   sample_roles || return 1
   save_as "$report" || return 1
-  for _ in $(seq 150); do [ -s "$record" ] && break; sleep 0.2; done
-  sleep 1
+  wait_until "the report handed to the shell" test -s "$record" || return 1
+  wait_until "the results window" results_window_shown || return 1
   screenshot report-written
   results_window_holds
 }
@@ -128,10 +127,9 @@ case_walkthrough() {
 case_changed() {
   cp "$portable/sample.csv" "$run/work/changed.csv"
   open_file "$run/work/changed.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  sleep 1
+  # The dialog opens once the load has ended.
+  open_analysis_dialog || return 1
   sed -i '0,/^1520,/s//1521,/' "$run/work/changed.csv"
-  analysis_command
   sample_roles || return 1
   save_as "$run/work/changed-report.csv" || return 1
   message_alone '^警告$' data-changed-message
@@ -140,10 +138,10 @@ case_changed() {
 case_failed-load() {
   printf '3\r\n' >"$run/work/broken.csv"
   open_file "$portable/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
+  wait_loaded || return 1
   open_file "$run/work/broken.csv" || return 1
   message_alone 'ファイルの読み込みエラー' failed-load-message || return 1
-  analysis_command
+  analysis_command || return 1
   message_alone '^警告$' run-after-failed-load
 }
 
@@ -162,8 +160,6 @@ case_read-only() {
     fi
   fi
   open_file "$portable/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  analysis_command
   sample_roles || return 1
   save_as "$folder/report.csv" || return 1
   message_alone '^警告$' read-only-folder-message
@@ -171,47 +167,24 @@ case_read-only() {
 
 case_cancel-load() {
   open_file "$portable/sample.csv" || return 1
-  wait_title '^重回帰分析A' || return 1
-  throttle_start
-  open_file "$big" || return 1
-  sleep 2
-  screenshot loading
-  key Escape
-  throttle_stop
+  wait_loaded || return 1
+  stop_the_load "$big" open_file || return 1
   message_alone 'ファイルの読み込みエラー' cancelled-load-message || return 1
-  analysis_command
+  analysis_command || return 1
   message_alone '^警告$' run-after-cancelled-load
 }
 
 case_cancel-run() {
   open_file "$big" || return 1
-  local title=
-  for _ in $(seq 40); do
-    sleep 1
-    analysis_command
-    sleep 0.5
-    title=$(active_title)
-    [[ $title =~ 単純・重回帰分析の実行 ]] && break
-  done
-  wait_title '単純・重回帰分析の実行' || return 1
+  open_analysis_dialog || return 1
   key Tab Tab ctrl+a Home space
-  sleep 0.5
   screenshot analysis-dialog-all-ticked
   key Tab Return
   wait_title '保存|名前' || return 1
   type_text "$(winpath "$run/work/big-report.csv")"
   throttle_start
   key Return
-  wait_title '^分析の実行$' || return 1
-  screenshot run-progress
-  key Escape
-  throttle_stop
-  message_alone '^警告$' cancelled-run-message || return 1
-  if [ -e "$run/work/big-report.csv" ]; then
-    fail "cancel-run: a stopped run left a report"
-  else
-    ok "cancel-run: the stopped run left no report"
-  fi
+  stop_the_run "$run/work/big-report.csv" "$(stat -c %s "$run/work/big-report-linux.csv")" "$record"
 }
 
 # The benchmark's largest file: the Linux run's, or made here once.
@@ -224,7 +197,12 @@ if [ ! -s "$big" ]; then
     mv "$big.part" "$big"
   fi
 fi
-for name in ${MRA_DESKTOP_CASES:-walkthrough changed failed-load read-only cancel-load cancel-run}; do
+cases=${MRA_DESKTOP_CASES:-walkthrough changed failed-load read-only cancel-load cancel-run}
+# The large file's report, as long as the sections of a stopped run grow.
+if [[ " $cases " =~ \ cancel-run\  ]]; then
+  "$linux_cli" -o "$run/work/big-report-linux.csv" "$big" 2>/dev/null || fail "the Linux mra-cli wrote no report of $big"
+fi
+for name in $cases; do
   echo "== $name"
   if start_program; then
     "case_$name" || fail "$name: did not get to its end"
