@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "analysis/data_value.h"
 #include "engine/parallel.h"
 #include "engine/stage_failure.h"
+#include "input/chunked_lines.h"
 #include "input/csv_split.h"
+#include "input/data_limits.h"
 #include "input/fingerprint.h"
 #include "input/text_lines.h"
 #include "platform/files.h"
@@ -64,14 +67,14 @@ class RowConverter {
   // lastUsed: the last variable whose field is read.
   // gaps: with it, a row with an empty or non-numeric value is marked there
   // instead of failing.
-  RowConverter(const DataSet& data, const std::vector<Target>& targets, std::size_t lastUsed, AnalysisWorkspace& ws,
-               std::vector<char>* gaps)
-      : data_(data), targets_(targets), ws_(ws), lastUsed_(lastUsed), gaps_(gaps) {}
+  RowConverter(const DataSet& data, TextEncoding encoding, const std::vector<Target>& targets, std::size_t lastUsed,
+               AnalysisWorkspace& ws, std::vector<char>* gaps)
+      : data_(data), encoding_(encoding), targets_(targets), ws_(ws), lastUsed_(lastUsed), gaps_(gaps) {}
 
   // Converts row s from its line as read from the file (not decoded yet);
   // returns false and fills `failure` when a value is no number.
   bool ConvertRaw(int s, std::string_view raw, RowFailure& failure) {
-    const std::string_view line = DecodeLine(raw, data_.m_encoding, scratch_);
+    const std::string_view line = DecodeLine(raw, encoding_, scratch_);
     if (line.size() <= kMaxLineLength && ConvertCommon(s, line)) return true;
     return Convert(s, line, failure);
   }
@@ -179,99 +182,13 @@ class RowConverter {
   }
 
   const DataSet& data_;
+  TextEncoding encoding_;
   const std::vector<Target>& targets_;
   AnalysisWorkspace& ws_;
   std::size_t lastUsed_;
   std::vector<char>* gaps_;
   FieldList fields_;
   std::string scratch_;
-};
-
-// The data file read once, in pieces, as lines; every byte read goes into
-// the fingerprint. Lines are views of the buffer and stay valid until the
-// next Refill.
-class ChunkedLines {
- public:
-  enum class Status { Line, NeedMore, End };
-
-  ChunkedLines(std::FILE* file, std::uint64_t expectedSize)
-      : file_(file), expectedSize_(expectedSize), buffer_(kReadChunk) {}
-
-  // The next whole line in the buffer. NeedMore: the buffer ends inside a
-  // line (or right after a CR whose LF may follow), Refill first.
-  Status Next(std::string_view& raw) {
-    const char* data = buffer_.Data();
-    const std::size_t end = FindLineEnd(data, pos_, filled_);
-    if (end < filled_) {
-      if (data[end] == '\r' && end + 1 == filled_ && !atEnd_) return Status::NeedMore;
-      raw = std::string_view(data + pos_, end - pos_);
-      pos_ = end + 1;
-      if (data[end] == '\r' && pos_ < filled_ && data[pos_] == '\n') ++pos_;
-      return Status::Line;
-    }
-    if (!atEnd_) return Status::NeedMore;
-    if (pos_ < filled_) {
-      raw = std::string_view(data + pos_, filled_ - pos_);
-      pos_ = filled_;
-      return Status::Line;
-    }
-    return Status::End;
-  }
-
-  // Keeps the unfinished line, reads the next piece after it. False on a
-  // read error.
-  bool Refill() {
-    const std::size_t kept = filled_ - pos_;
-    if (kept != 0 && pos_ != 0) std::memmove(buffer_.Data(), buffer_.Data() + pos_, kept);
-    pos_ = 0;
-    filled_ = kept;
-    if (filled_ == buffer_.Size()) Grow();
-    const std::size_t want = buffer_.Size() - filled_;
-    const std::size_t got = std::fread(buffer_.Data() + filled_, 1, want, file_);
-    hasher_.Update(std::string_view(buffer_.Data() + filled_, got));
-    filled_ += got;
-    if (got < want) {
-      atEnd_ = true;
-      if (std::ferror(file_) != 0) return false;
-    }
-    if (first_) {
-      first_ = false;
-      if (std::string_view(buffer_.Data(), filled_).substr(0, kUtf8Bom.size()) == kUtf8Bom) pos_ = kUtf8Bom.size();
-    }
-    return true;
-  }
-
-  // Drops what the buffer holds and reads the rest of the file.
-  bool ReadToEnd() {
-    while (!atEnd_ && !Overrun()) {
-      pos_ = filled_;
-      if (!Refill()) return false;
-    }
-    return true;
-  }
-
-  bool AtEnd() const { return atEnd_; }
-  // More bytes than were loaded: the file has changed, whatever they hold.
-  bool Overrun() const { return hasher_.Size() > expectedSize_; }
-  DataFingerprint Fingerprint() const { return hasher_.Finish(); }
-
- private:
-  void Grow() {
-    // Only a line longer than a whole piece gets here (the loader allows
-    // none that long, so the file has changed; it is still read as it is).
-    platform::LargeBuffer grown(buffer_.Size() * 2);
-    std::memcpy(grown.Data(), buffer_.Data(), filled_);
-    buffer_ = std::move(grown);
-  }
-
-  std::FILE* file_;
-  std::uint64_t expectedSize_;
-  platform::LargeBuffer buffer_;
-  std::size_t pos_ = 0;
-  std::size_t filled_ = 0;
-  bool atEnd_ = false;
-  bool first_ = true;
-  FingerprintHasher hasher_;
 };
 
 [[noreturn]] void FailMissingFile(const DataSet& data) {
@@ -296,9 +213,8 @@ class ChunkedLines {
 // names the model variables and returns where each field of a row goes. The
 // same counter gives the names and the columns, so column v of x always
 // belongs to modelNames(v).
-std::vector<Target> MapRolesToColumns(const DataSet& data, AnalysisWorkspace& ws) {
+std::vector<Target> MapRolesToColumns(const DataSet& data, int N, AnalysisWorkspace& ws) {
   const int a = data.m_varCount;
-  const int N = std::max<int>(data.m_sampleCount, 0);
   int explanatory = 0;
   for (int i = 1; i <= a; ++i) {
     if (data.m_varRoles[i] == VarRole::Explanatory) ++explanatory;
@@ -349,7 +265,7 @@ class DataFileRows {
  public:
   explicit DataFileRows(const DataSet& data) : data_(data) {
     if (platform::OpenRegularFile(data.m_dataFile, file_) != platform::OpenStatus::Opened) FailMissingFile(data);
-    lines_.emplace(file_.handle.get(), data.m_fingerprint->size);
+    lines_.emplace(file_.handle.get(), kReadChunk, data.m_fingerprint->size);
     std::string_view raw;
     for (int k = 0; k < data.m_varCount + 2; ++k) {
       if (!NextLine(raw)) {
@@ -424,7 +340,7 @@ class ParallelConversion {
   }
 
   // Converts the rows first, first + 1, ... from `batch`.
-  void Convert(int first, const std::vector<std::string_view>& batch) {
+  void Convert(int first, const std::vector<std::string_view>& batch, TextEncoding encoding) {
     if (batch.empty() || failed_) return;
     const std::size_t rows = batch.size();
     // About two pieces per thread, each of a useful size whatever the rows' width.
@@ -434,7 +350,7 @@ class ParallelConversion {
     const std::size_t pieces = (rows + perPiece - 1) / perPiece;
     failures_.assign(pieces, RowFailure{});
     workers_->Run(pieces, [&](std::size_t piece) {
-      RowConverter converter(data_, targets_, lastUsed_, ws_, gaps_);
+      RowConverter converter(data_, encoding, targets_, lastUsed_, ws_, gaps_);
       const std::size_t last = std::min(rows, (piece + 1) * perPiece);
       for (std::size_t r = piece * perPiece; r < last; ++r) {
         if (!converter.ConvertRaw(first + static_cast<int>(r), batch[r], failures_[piece])) return;
@@ -491,7 +407,52 @@ ExtractedSamples LeaveOutIncomplete(AnalysisWorkspace& ws, const std::vector<cha
   return samples;
 }
 
+ExtractedSamples AllSamples(int N) {
+  ExtractedSamples all;
+  all.count = N;
+  all.dataRows.resize(static_cast<std::size_t>(N) + 1);
+  for (int row = 0; row <= N; ++row) all.dataRows[static_cast<std::size_t>(row)] = row;
+  return all;
+}
+
 }  // namespace
+
+struct ExtractionDuringLoad::State {
+  State(const DataSet& data, AnalysisWorkspace& ws, int rowCapacity, ThreadTeam* team, std::uint64_t fileSize,
+        IncompleteSamples incomplete)
+      : capacity(rowCapacity),
+        targets(MapRolesToColumns(data, rowCapacity, ws)),
+        gaps(incomplete == IncompleteSamples::Exclude ? static_cast<std::size_t>(rowCapacity) + 1 : 0, 0),
+        conversion(data, targets, ws, team, fileSize, incomplete == IncompleteSamples::Exclude ? &gaps : nullptr) {}
+  int capacity;
+  std::vector<Target> targets;
+  std::vector<char> gaps;
+  ParallelConversion conversion;
+};
+
+ExtractionDuringLoad::ExtractionDuringLoad(const DataSet& data, AnalysisWorkspace& ws, std::uint64_t fileSize,
+                                           ThreadTeam* team, IncompleteSamples incomplete)
+    : ws_(ws), incomplete_(incomplete) {
+  // Every data row takes one byte at least, its line end.
+  const auto capacity = static_cast<int>(std::min<std::uint64_t>(kMaxDataRows, fileSize));
+  state_ = std::make_unique<State>(data, ws, capacity, team, fileSize, incomplete);
+}
+
+ExtractionDuringLoad::~ExtractionDuringLoad() = default;
+
+void ExtractionDuringLoad::TakeRows(int first, const std::vector<std::string_view>& lines, TextEncoding encoding) {
+  if (first - 1 + static_cast<int>(lines.size()) > state_->capacity) throw std::length_error("rows");
+  state_->conversion.Convert(first, lines, encoding);
+}
+
+ExtractedSamples ExtractionDuringLoad::Finish(int N) {
+  state_->conversion.ThrowFirstFailure();
+  const auto rows = static_cast<std::size_t>(N) + 1;
+  ws_.x.KeepRows(rows);
+  ws_.sampleNames.resize(rows);
+  if (incomplete_ == IncompleteSamples::Exclude) return LeaveOutIncomplete(ws_, state_->gaps, N);
+  return AllSamples(N);
+}
 
 void CheckLoadCompleted(const DataSet& data) {
   if (!data.m_fingerprint) {
@@ -514,7 +475,7 @@ ExtractedSamples ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, Wo
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
   CheckLoadCompleted(data);
-  const std::vector<Target> targets = MapRolesToColumns(data, ws);
+  const std::vector<Target> targets = MapRolesToColumns(data, std::max<int>(data.m_sampleCount, 0), ws);
 
   // This thread reads; each piece's rows are then converted on every thread
   // before the buffer is filled again. A changed file is told as such,
@@ -534,18 +495,14 @@ ExtractedSamples ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, Wo
     const int first = s + 1;
     rows.TakeBuffered(N - s, batch);
     s += static_cast<int>(batch.size());
-    conversion.Convert(first, batch);
+    conversion.Convert(first, batch, data.m_encoding);
     if (s == N) break;
     rows.ReadNextPiece(s);
   }
   rows.CheckUnchanged();
   conversion.ThrowFirstFailure();
   if (incomplete == IncompleteSamples::Exclude) return LeaveOutIncomplete(ws, gaps, N);
-  ExtractedSamples all;
-  all.count = N;
-  all.dataRows.resize(static_cast<std::size_t>(N) + 1);
-  for (int row = 0; row <= N; ++row) all.dataRows[static_cast<std::size_t>(row)] = row;
-  return all;
+  return AllSamples(N);
 }
 
 }  // namespace mra

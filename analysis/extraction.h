@@ -2,6 +2,9 @@
 // Building the workspace of one run from the DataSet and its roles.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "analysis/incomplete_samples.h"
@@ -9,6 +12,7 @@
 #include "analysis/workspace.h"
 #include "engine/parallel.h"
 #include "input/data_set.h"
+#include "input/loader.h"
 #include "input/work_control.h"
 
 namespace mra {
@@ -48,5 +52,31 @@ struct ExtractedSamples {
 // A value out of range and a line too long are refused whatever `incomplete` says.
 ExtractedSamples ExtractModelData(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control,
                                   ThreadTeam* team = nullptr, IncompleteSamples incomplete = IncompleteSamples::Refuse);
+
+// The extraction fed by the load itself (DataFileStream::ReadRows), so that
+// the file is read once: made after the head was loaded and the roles set,
+// it converts each batch of rows as the load reads it, on `team`'s threads,
+// into a workspace sized for as many rows as the file may hold; Finish then
+// keeps the rows the load counted. Nothing is compared afterwards: these
+// are the bytes the load read.
+class ExtractionDuringLoad final : public RowBatchSink {
+ public:
+  ExtractionDuringLoad(const DataSet& data, AnalysisWorkspace& ws, std::uint64_t fileSize, ThreadTeam* team,
+                       IncompleteSamples incomplete);
+  ~ExtractionDuringLoad() override;
+  ExtractionDuringLoad(const ExtractionDuringLoad&) = delete;
+  ExtractionDuringLoad& operator=(const ExtractionDuringLoad&) = delete;
+
+  void TakeRows(int first, const std::vector<std::string_view>& lines, TextEncoding encoding) override;
+  // After a complete load of N rows: the samples, as ExtractModelData gives
+  // them; raises StageFailure for the first bad value.
+  ExtractedSamples Finish(int N);
+
+ private:
+  struct State;
+  AnalysisWorkspace& ws_;
+  IncompleteSamples incomplete_;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace mra

@@ -106,9 +106,10 @@ class ExtractionProgress {
 };
 
 // Returns the samples the run goes on with; their exclusion has been told.
+// `extracted`: the rows were read by the load, there.
 ExtractedSamples PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkControl& control,
                             const ComputeOptions& options, IncompleteSamples incomplete = IncompleteSamples::Refuse,
-                            MessageSink* messages = nullptr) {
+                            MessageSink* messages = nullptr, ExtractionDuringLoad* extracted = nullptr) {
   if (!data.m_dataLoaded || data.m_varCount < 1) {
     throw StageFailure("データファイルが読み込まれていません。先にデータファイルを開いてください。");
   }
@@ -124,7 +125,9 @@ ExtractedSamples PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkCont
 
   Checkpoint(control, 0.0);
   ExtractionProgress extraction(control);
-  ExtractedSamples samples = ExtractModelData(data, ws, extraction.Control(), options.team, incomplete);
+  ExtractedSamples samples = extracted != nullptr
+                                 ? extracted->Finish(N)
+                                 : ExtractModelData(data, ws, extraction.Control(), options.team, incomplete);
   if (!samples.excluded.empty()) {
     if (messages != nullptr) {
       messages->ShowMessage(ExcludedSamplesMessage(samples.excluded, samples.count, HasIdentifier(data)), kWarningTitle,
@@ -156,15 +159,14 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   return RunAnalysisInWorkspace(reportPath, data, workspace, messages, hooks, summary, control, incomplete);
 }
 
-RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
-                                 MessageSink& messages, const RunHooks& hooks, SummaryWanted summary,
-                                 WorkControl& control, IncompleteSamples incomplete) {
+namespace {
+
+// `options.team`: the threads of every stage of the run.
+RunResult RunWith(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
+                  MessageSink& messages, const RunHooks& hooks, SummaryWanted summary, WorkControl& control,
+                  IncompleteSamples incomplete, const ComputeOptions& options, ExtractionDuringLoad* extracted) {
   auto warn = [&](const std::string& text) { messages.ShowMessage(text, kWarningTitle, MessageIcon::Exclamation); };
   RunResult result;
-  // One team of threads for every stage of the run.
-  ComputeOptions options;
-  ThreadTeam team(options.threads);
-  options.team = &team;
 
   const bool withReport = !reportPath.empty();
   // The identity taken here is checked again on what is opened and replaced.
@@ -177,7 +179,7 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
 
   ExtractedSamples samples;
   try {
-    samples = PrepareRun(data, workspace, control, options, incomplete, &messages);
+    samples = PrepareRun(data, workspace, control, options, incomplete, &messages, extracted);
   } catch (const RunCancelled&) {
     // A run that ended without its report warns as every other one does; an
     // information icon is for work that was done.
@@ -281,6 +283,38 @@ RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& d
   result.outcome = RunOutcome::Complete;
   if (noSummary) warn(*noSummary);
   return result;
+}
+
+}  // namespace
+
+RunResult RunAnalysisInWorkspace(const std::string& reportPath, const DataSet& data, AnalysisWorkspace& workspace,
+                                 MessageSink& messages, const RunHooks& hooks, SummaryWanted summary,
+                                 WorkControl& control, IncompleteSamples incomplete) {
+  // One team of threads for every stage of the run.
+  ComputeOptions options;
+  ThreadTeam team(options.threads);
+  options.team = &team;
+  return RunWith(reportPath, data, workspace, messages, hooks, summary, control, incomplete, options, nullptr);
+}
+
+std::optional<RunResult> LoadAndRunAnalysis(DataFileStream& stream, DataTable& table, DataSet& data,
+                                            const std::string& reportPath, MessageSink& messages, SummaryWanted summary,
+                                            IncompleteSamples incomplete) {
+  ComputeOptions options;
+  ThreadTeam team(options.threads);
+  options.team = &team;
+  WorkControl control;
+  AnalysisWorkspace workspace;
+  std::optional<ExtractionDuringLoad> extraction;
+  try {
+    extraction.emplace(data, workspace, stream.FileSize(), &team, incomplete);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // the usual way tells it
+  }
+  const StreamStatus status = stream.ReadRows(table, data, messages, control, &*extraction);
+  if (status == StreamStatus::Undecided) return std::nullopt;
+  if (status == StreamStatus::Failed) return RunResult{};
+  return RunWith(reportPath, data, workspace, messages, {}, summary, control, incomplete, options, &*extraction);
 }
 
 RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, SummaryWanted summary,

@@ -7,6 +7,7 @@
 #include "analysis/incomplete_samples.h"
 #include "analysis/summary.h"
 #include "input/data_set.h"
+#include "input/loader.h"
 #include "input/ui_ports.h"
 #include "input/work_control.h"
 
@@ -54,5 +55,15 @@ inline constexpr const char* kRunCancelledInPlaceText =
 // between the stages, and giving the run's progress there.
 RunResult RunAnalysis(const std::string& reportPath, const DataSet& data, MessageSink& messages, WorkControl& control,
                       IncompleteSamples incomplete = IncompleteSamples::Refuse);
+
+// The command line's run, which reads the data file once: `stream` has read
+// the head of `data`'s file and the roles are set; the rows are read here,
+// converted as they arrive, and the run goes on as RunAnalysis does with the
+// load's messages first. nullopt, with nothing told, when the stream was
+// Undecided: load the file whole (LoadDataFile) and run as usual. A load that
+// failed is told, and its outcome is None.
+std::optional<RunResult> LoadAndRunAnalysis(DataFileStream& stream, DataTable& table, DataSet& data,
+                                            const std::string& reportPath, MessageSink& messages, SummaryWanted summary,
+                                            IncompleteSamples incomplete);
 
 }  // namespace mra

@@ -53,6 +53,11 @@ class Matrix {
   double* Row(std::size_t r) { return data_.get() + r * cols_; }
   const double* Row(std::size_t r) const { return data_.get() + r * cols_; }
   std::size_t Rows() const { return rows_; }
+  // Keeps only the first `rows` rows, in place: a matrix made for as many
+  // rows as might come.
+  void KeepRows(std::size_t rows) {
+    if (rows < rows_) rows_ = rows;
+  }
   std::size_t Cols() const { return cols_; }
 
  private:

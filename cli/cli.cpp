@@ -447,11 +447,34 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   NumericColumns kinds;
   const bool defaultCandidates = select && !options.explanatoryGiven;
   DataTable& cells = defaultCandidates ? static_cast<DataTable&>(kinds) : table;
-  if (!LoadDataFile(*options.dataFile, cells, data, messages)) return kExitFailed;
-  try {
-    AssignRoles(options, data, defaultCandidates ? &kinds : nullptr);
-  } catch (const UsageError& e) {
-    return UsageFailure(e.what(), err);
+  const SummaryWanted summaryWanted = options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No;
+  const IncompleteSamples incomplete =
+      options.excludeIncomplete ? IncompleteSamples::Exclude : IncompleteSamples::Refuse;
+  std::optional<RunResult> result;
+  if (!select && !options.predict) {
+    // The plain run reads the file once: its head, the roles, then the rows
+    // converted as the load reads them.
+    DataFileStream stream;
+    WorkControl control;
+    const StreamStatus head = stream.ReadHead(*options.dataFile, table, data, messages, control);
+    if (head == StreamStatus::Failed) return kExitFailed;
+    if (head == StreamStatus::Loaded) {
+      try {
+        AssignRoles(options, data, nullptr);
+      } catch (const UsageError& e) {
+        return UsageFailure(e.what(), err);
+      }
+      result =
+          LoadAndRunAnalysis(stream, table, data, options.output.value_or(""), messages, summaryWanted, incomplete);
+    }
+  }
+  if (!result) {
+    if (!LoadDataFile(*options.dataFile, cells, data, messages)) return kExitFailed;
+    try {
+      AssignRoles(options, data, defaultCandidates ? &kinds : nullptr);
+    } catch (const UsageError& e) {
+      return UsageFailure(e.what(), err);
+    }
   }
   if (select) return RunSelectMode(*select, data, messages, summaryOut);
 
@@ -478,19 +501,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
 
-  RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
-                                 options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No,
-                                 options.excludeIncomplete ? IncompleteSamples::Exclude : IncompleteSamples::Refuse);
-  if (result.outcome != RunOutcome::Complete) return kExitFailed;
+  if (!result) result = RunAnalysis(options.output.value_or(""), data, messages, summaryWanted, incomplete);
+  if (result->outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary || options.predict) {
-    if (!result.summary) return kExitFailed;  // the run has said why
+    if (!result->summary) return kExitFailed;  // the run has said why
     if (options.summary) {
-      SetConfidenceLevel(*result.summary, options.level);
-      WriteSummaryText(*result.summary, summaryOut);
+      SetConfidenceLevel(*result->summary, options.level);
+      WriteSummaryText(*result->summary, summaryOut);
     }
     if (options.predict) {
       if (options.summary) summaryOut << '\n';
-      summaryOut << PredictionText(PredictNewSamples(result.summary->prediction, *newSamples, options.level));
+      summaryOut << PredictionText(PredictNewSamples(result->summary->prediction, *newSamples, options.level));
     }
     summaryOut.flush();
   }

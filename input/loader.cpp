@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "input/chunked_lines.h"
 #include "input/count_reading.h"
 #include "input/csv_split.h"
 #include "input/data_limits.h"
@@ -45,15 +47,19 @@ std::string CannotOpenMessage(const std::string& path) {
 constexpr double kReadShare = 0.1;
 constexpr int kRowsPerCheck = 64;
 
+class LoadCancelled : public LoadError {
+ public:
+  LoadCancelled() : LoadError(kLoadCancelledText) {}
+};
+
 void CheckCancel(WorkControl& control) {
-  if (control.Check()) throw LoadError(kLoadCancelledText);
+  if (control.Check()) throw LoadCancelled();
 }
 
-FileBytes ReadFileBytes(const std::string& path, WorkControl& control) {
-  platform::InputFile file;
+void OpenForLoad(const std::string& path, platform::InputFile& file) {
   switch (platform::OpenRegularFile(path, file)) {
     case platform::OpenStatus::Opened:
-      break;
+      return;
     case platform::OpenStatus::NotRegular:
       throw LoadError("「" + path +
                       "」は通常のファイルではないため、読み込めません（フォルダーや名前付きパイプなど）。"
@@ -61,6 +67,11 @@ FileBytes ReadFileBytes(const std::string& path, WorkControl& control) {
     case platform::OpenStatus::CannotOpen:
       throw LoadError(CannotOpenMessage(path));
   }
+}
+
+FileBytes ReadFileBytes(const std::string& path, WorkControl& control) {
+  platform::InputFile file;
+  OpenForLoad(path, file);
   // Room for one byte more than the size found at opening, so that the end
   // of the file is seen without growing; a file that grows meanwhile is still
   // read to its end. The memory is not cleared first: every byte used is read.
@@ -143,6 +154,47 @@ std::int16_t ReadCountAt(const FieldViews& fields, std::size_t index, long long 
   }
 }
 
+// The head: the count of variables, their names and the declared count of
+// rows, which it returns; nullopt for a file rejected at its head line (told,
+// and nothing changed). From the names on, the previous file's data is gone.
+template <typename Lines>
+std::optional<std::int16_t> ReadHeadLines(Lines& lines, const std::string& path, DataTable& table, DataSet& data,
+                                          MessageSink& messages) {
+  const FieldViews& head = lines.Next("項目数の行");
+  if (head.size() < 2) {
+    messages.ShowMessage("ファイルの形式が不備です。", kLoadErrorTitle, MessageIcon::Stop);
+    return std::nullopt;
+  }
+  const std::int16_t a = ReadCountAt(head, 1, 1, "項目数");
+  if (a < 1) {
+    messages.ShowMessage("項目数が不足しています。", kLoadErrorTitle, MessageIcon::Stop);
+    return std::nullopt;
+  }
+
+  table.RemoveAllRows();
+  table.RemoveAllColumns();
+  data.m_dataFile = path;
+  data.m_dataLoaded = true;
+  data.m_fingerprint.reset();
+  data.m_varNames.assign(static_cast<std::size_t>(a) + 1, std::string());
+  data.m_varRoles.assign(static_cast<std::size_t>(a) + 1, VarRole::None);
+  data.m_varCount = a;
+
+  for (int k = 1; k <= a; ++k) {
+    const FieldViews& f = lines.Next(std::to_string(k) + " 番目の変数名の行");
+    if (!f.empty()) data.m_varNames[static_cast<std::size_t>(k)] = f[0];
+  }
+  if (static_cast<std::size_t>(a) > kMaxDataVariables)
+    throw LoadError("項目数が多すぎます。変数は 32,766 個までです。");
+
+  const FieldViews& countLine = lines.Next("データ数の行");
+  const std::int16_t declared = ReadCountAt(countLine, 1, lines.LineNumber(), "データ数");
+
+  table.AddColumn("No");
+  for (int k = 1; k <= a; ++k) table.AddColumn(data.m_varNames[static_cast<std::size_t>(k)]);
+  return declared;
+}
+
 }  // namespace
 
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages) {
@@ -152,44 +204,21 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
 
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
                   WorkControl& control) {
+  if (!table.KeepsCells()) {
+    // Only the rows are counted: the file streams through a small buffer.
+    DataFileStream stream;
+    StreamStatus status = stream.ReadHead(path, table, data, messages, control);
+    if (status == StreamStatus::Loaded) status = stream.ReadRows(table, data, messages, control, nullptr);
+    if (status != StreamStatus::Undecided) return status == StreamStatus::Loaded;
+  }
   try {
     const FileBytes bytes = ReadFileBytes(path, control);
     const TextEncoding encoding = DetectEncoding(bytes.View());
     LineSource lines(bytes.View(), encoding);
-
-    const FieldViews& head = lines.Next("項目数の行");
-    if (head.size() < 2) {
-      messages.ShowMessage("ファイルの形式が不備です。", kLoadErrorTitle, MessageIcon::Stop);
-      return false;
-    }
-    const std::int16_t a = ReadCountAt(head, 1, 1, "項目数");
-    if (a < 1) {
-      messages.ShowMessage("項目数が不足しています。", kLoadErrorTitle, MessageIcon::Stop);
-      return false;
-    }
-
-    // From here on the previous file's data is gone.
-    table.RemoveAllRows();
-    table.RemoveAllColumns();
-    data.m_dataFile = path;
-    data.m_dataLoaded = true;
-    data.m_fingerprint.reset();
-    data.m_varNames.assign(static_cast<std::size_t>(a) + 1, std::string());
-    data.m_varRoles.assign(static_cast<std::size_t>(a) + 1, VarRole::None);
-    data.m_varCount = a;
-
-    for (int k = 1; k <= a; ++k) {
-      const FieldViews& f = lines.Next(std::to_string(k) + " 番目の変数名の行");
-      if (!f.empty()) data.m_varNames[static_cast<std::size_t>(k)] = f[0];
-    }
-    if (static_cast<std::size_t>(a) > kMaxDataVariables)
-      throw LoadError("項目数が多すぎます。変数は 32,766 個までです。");
-
-    const FieldViews& countLine = lines.Next("データ数の行");
-    const std::int16_t declared = ReadCountAt(countLine, 1, lines.LineNumber(), "データ数");
-
-    table.AddColumn("No");
-    for (int k = 1; k <= a; ++k) table.AddColumn(data.m_varNames[static_cast<std::size_t>(k)]);
+    const std::optional<std::int16_t> head = ReadHeadLines(lines, path, table, data, messages);
+    if (!head) return false;
+    const std::int16_t declared = *head;
+    const std::int16_t a = data.m_varCount;
 
     // A table that keeps no cells gets the row numbers only, and the rows
     // are then not split at all. Cells a row does not have are not added:
@@ -237,6 +266,213 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
   }
   data.m_dataDir = DataDirectoryOf(path);
   return true;
+}
+
+namespace {
+
+// The stream's rows are taken in pieces of this size; the run's extraction
+// converts a piece's rows while the buffer holds them.
+constexpr std::size_t kStreamPiece = std::size_t{4} << 20;
+
+// Raised where what was read would decode differently after the rest of the file.
+struct UndecidedEncoding {};
+
+// Lines of the stream, decoded with the encoding of its first piece; any
+// text that is not ASCII must agree with the evidence of every byte so far.
+class StreamLines {
+ public:
+  StreamLines(ChunkedLines& chunks, const std::string& path) : chunks_(chunks), path_(path) {}
+
+  // Reads the first piece and takes its encoding.
+  void Start() {
+    if (!chunks_.Refill()) throw LoadError(CannotOpenMessage(path_));
+    std::string_view first = chunks_.Buffered();
+    if (!chunks_.AtEnd()) {
+      // Whole lines only, so that no character is cut.
+      const std::size_t end = first.find_last_of("\r\n");
+      first = first.substr(0, end == std::string_view::npos ? 0 : end);
+    }
+    evidence_.emplace(chunks_.StartsWithBom());
+    evidence_->Add(first);
+    encoding_ = evidence_->Encoding();
+  }
+
+  const FieldViews& Next(const std::string& what) {
+    std::string_view raw;
+    if (!NextRaw(raw)) {
+      throw LoadError("ファイルが途中で終わっています。" + what + "（" + LineNo(lineNo_ + 1) + "）がありません。");
+    }
+    Agree(raw);
+    try {
+      SplitCsvLine(DecodeLine(raw, encoding_, scratch_), fields_);
+    } catch (const LineTooLongError&) {
+      throw LoadError(LineNo(lineNo_) + "が長すぎます。" + kLineLengthLimitText);
+    }
+    return fields_;
+  }
+
+  // The next whole line in the buffer without reading more; false when the
+  // buffer needs a refill (or the file has ended: AtEnd).
+  bool Buffered(std::string_view& raw) {
+    if (chunks_.Next(raw) != ChunkedLines::Status::Line) return false;
+    ++lineNo_;
+    return true;
+  }
+  // Reads the next piece; false at the end of the file.
+  bool Refill() {
+    if (chunks_.AtEnd()) return false;
+    if (!chunks_.Refill()) throw LoadError(CannotOpenMessage(path_));
+    return true;
+  }
+
+  // The bytes of lines taken from the buffer must decode as the first piece did.
+  void Agree(std::string_view bytes) {
+    evidence_->Add(bytes);
+    if (evidence_->Encoding() != encoding_) throw UndecidedEncoding();
+  }
+
+  // A data row's length check, as LoadDataFile makes it.
+  void CheckLength(std::string_view raw) {
+    if (raw.size() <= kMaxLineLength) return;
+    try {
+      SplitCsvLine(DecodeLine(raw, encoding_, scratch_), fields_);
+    } catch (const LineTooLongError&) {
+      throw LoadError(LineNo(lineNo_) + "が長すぎます。" + kLineLengthLimitText);
+    }
+  }
+
+  long long LineNumber() const { return lineNo_; }
+  TextEncoding Encoding() const { return encoding_; }
+  std::uint64_t BytesRead() const { return chunks_.BytesRead(); }
+
+ private:
+  bool NextRaw(std::string_view& raw) {
+    for (;;) {
+      if (Buffered(raw)) return true;
+      if (!Refill()) return false;
+    }
+  }
+
+  ChunkedLines& chunks_;
+  const std::string& path_;
+  std::optional<EncodingEvidence> evidence_;
+  TextEncoding encoding_ = TextEncoding::Cp932;
+  std::string scratch_;
+  FieldViews fields_;
+  long long lineNo_ = 0;
+};
+
+}  // namespace
+
+struct DataFileStream::State {
+  std::string path;
+  platform::InputFile file;
+  std::optional<ChunkedLines> chunks;
+  std::optional<StreamLines> lines;
+  std::int16_t declared = 0;
+};
+
+DataFileStream::DataFileStream() = default;
+DataFileStream::~DataFileStream() = default;
+
+namespace {
+
+// The outcome of a part of a stream's load, told as LoadDataFile tells it.
+// A fault found before the end of the file was read may read differently
+// once the whole file decides the encoding (the names read so far, a line's
+// length): that one is left to the whole-file load.
+template <typename Work>
+StreamStatus StreamStep(MessageSink& messages, const std::optional<ChunkedLines>& chunks, Work&& work) {
+  try {
+    return work() ? StreamStatus::Loaded : StreamStatus::Failed;
+  } catch (const UndecidedEncoding&) {
+    return StreamStatus::Undecided;
+  } catch (const std::bad_alloc&) {
+    messages.ShowMessage("メモリが不足しているため、ファイルを読み込めませんでした。", kLoadErrorTitle,
+                         MessageIcon::Exclamation);
+  } catch (const LoadCancelled& e) {
+    messages.ShowMessage(e.what(), kLoadErrorTitle, MessageIcon::Exclamation);
+  } catch (const LoadError& e) {
+    if (chunks && !chunks->AtEnd()) return StreamStatus::Undecided;
+    messages.ShowMessage(e.what(), kLoadErrorTitle, MessageIcon::Exclamation);
+  } catch (const std::exception& e) {
+    messages.ShowMessage(e.what(), kLoadErrorTitle, MessageIcon::Exclamation);
+  }
+  return StreamStatus::Failed;
+}
+
+}  // namespace
+
+StreamStatus DataFileStream::ReadHead(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
+                                      WorkControl& control) {
+  state_ = std::make_unique<State>();
+  State& st = *state_;
+  return StreamStep(messages, st.chunks, [&] {
+    CheckCancel(control);
+    st.path = path;
+    OpenForLoad(path, st.file);
+    st.chunks.emplace(st.file.handle.get(), kStreamPiece);
+    st.lines.emplace(*st.chunks, st.path);
+    st.lines->Start();
+    const std::optional<std::int16_t> declared = ReadHeadLines(*st.lines, path, table, data, messages);
+    if (!declared) return false;
+    st.declared = *declared;
+    return true;
+  });
+}
+
+std::uint64_t DataFileStream::FileSize() const { return state_ ? state_->file.size : 0; }
+
+StreamStatus DataFileStream::ReadRows(DataTable& table, DataSet& data, MessageSink& messages, WorkControl& control,
+                                      RowBatchSink* sink) {
+  State& st = *state_;
+  StreamLines& lines = *st.lines;
+  const double fileSize = std::max<double>(static_cast<double>(st.file.size), 1.0);
+  const StreamStatus status = StreamStep(messages, st.chunks, [&] {
+    std::int16_t rows = 0;
+    std::string rowText;
+    std::vector<std::string_view> batch;
+    for (;;) {
+      CheckCancel(control);
+      control.SetProgress(std::min(1.0, static_cast<double>(lines.BytesRead()) / fileSize));
+      batch.clear();
+      std::string_view raw;
+      while (lines.Buffered(raw)) batch.push_back(raw);
+      if (!batch.empty()) {
+        lines.Agree(std::string_view(
+            batch.front().data(),
+            static_cast<std::size_t>(batch.back().data() + batch.back().size() - batch.front().data())));
+        const int first = rows + 1;
+        for (const std::string_view line : batch) {
+          if (static_cast<std::size_t>(rows) == kMaxDataRows)
+            throw LoadError("データ行が多すぎます。データは 32,767 行までです。");
+          if (rows % kRowsPerCheck == 0) CheckCancel(control);
+          ++rows;
+          lines.CheckLength(line);
+          rowText.clear();
+          rowText.push_back(' ');
+          rowText += std::to_string(rows);
+          table.AddRow(rowText);
+        }
+        if (sink != nullptr) sink->TakeRows(first, batch, lines.Encoding());
+      }
+      if (!lines.Refill()) break;
+    }
+    if (rows != st.declared) {
+      messages.ShowMessage("実際のデータ数と定義されたデータ数が異なりますが、処理は続行します。", kWarningTitle,
+                           MessageIcon::Information);
+    }
+    data.m_sampleCount = rows;
+    data.m_fingerprint = st.chunks->Fingerprint();
+    data.m_encoding = lines.Encoding();
+    return true;
+  });
+  if (status == StreamStatus::Loaded) data.m_dataDir = DataDirectoryOf(st.path);
+  // The buffer and the file are not needed for the rest of a run.
+  st.lines.reset();
+  st.chunks.reset();
+  st.file = platform::InputFile();
+  return status;
 }
 
 }  // namespace mra

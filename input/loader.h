@@ -5,7 +5,11 @@
 // with a variable's name in field 1; a line whose field 2 is the declared
 // number of data rows; then one data row per line to the end of the file.
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "input/data_set.h"
 #include "input/ui_ports.h"
@@ -29,5 +33,53 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
 // other failure at that point.
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
                   WorkControl& control);
+
+// Takes the data rows of a file as they are read, in batches of whole lines
+// not yet decoded (they decode with the DataSet's encoding once the load has
+// completed; see DataFileStream). The views stay valid during the call only.
+class RowBatchSink {
+ public:
+  virtual ~RowBatchSink() = default;
+  // Data rows first, first + 1, ... (from 1).
+  // The lines decode with `encoding`.
+  virtual void TakeRows(int first, const std::vector<std::string_view>& lines, TextEncoding encoding) = 0;
+};
+
+enum class StreamStatus {
+  Loaded,
+  Failed,  // told through the messages, as LoadDataFile tells it
+  // Nothing told: what was read so far decodes differently once the rest of
+  // the file is seen. Load the file whole (LoadDataFile) instead.
+  Undecided,
+};
+
+// A load that reads the file once, in pieces into one buffer that is reused,
+// for a table that keeps no cells: the head first, so that the caller can
+// set the roles, then the rows, which also go to a sink that reads them
+// (the run's extraction), so that no second read is needed. The encoding of
+// the whole file decides how its text decodes; the head and the rows are
+// decoded with the encoding of the first piece, and a file whose later bytes
+// change it is Undecided. Messages, checks and the DataSet filled are those
+// of LoadDataFile.
+class DataFileStream {
+ public:
+  DataFileStream();
+  ~DataFileStream();
+  DataFileStream(const DataFileStream&) = delete;
+  DataFileStream& operator=(const DataFileStream&) = delete;
+
+  StreamStatus ReadHead(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
+                        WorkControl& control);
+  // After a head that was Loaded: the rows to the end of the file, each
+  // batch given to `sink` (if any) after its rows passed the load's checks.
+  StreamStatus ReadRows(DataTable& table, DataSet& data, MessageSink& messages, WorkControl& control,
+                        RowBatchSink* sink);
+  // The file's size when it was opened.
+  std::uint64_t FileSize() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace mra

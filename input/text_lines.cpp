@@ -122,9 +122,19 @@ std::size_t FindLineEnd(const char* bytes, std::size_t from, std::size_t size) {
 }
 
 TextEncoding DetectEncoding(std::string_view bytes) {
-  if (AfterBom(bytes) != 0) return utf8::IsValid(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp932;
-  if (HasByteFromE0(bytes) && utf8::IsValid(bytes)) return TextEncoding::Utf8;
-  return TextEncoding::Cp932;
+  EncodingEvidence evidence(AfterBom(bytes) != 0);
+  evidence.Add(bytes);
+  return evidence.Encoding();
+}
+
+void EncodingEvidence::Add(std::string_view bytes) {
+  if (IsAscii(bytes)) return;
+  if (!byteFromE0_) byteFromE0_ = HasByteFromE0(bytes);
+  if (validUtf8_) validUtf8_ = utf8::IsValid(bytes);
+}
+
+TextEncoding EncodingEvidence::Encoding() const {
+  return validUtf8_ && (bom_ || byteFromE0_) ? TextEncoding::Utf8 : TextEncoding::Cp932;
 }
 
 std::string_view DecodeLine(std::string_view raw, TextEncoding encoding, std::string& scratch) {

@@ -19,6 +19,22 @@ enum class TextEncoding { Cp932, Utf8 };
 
 TextEncoding DetectEncoding(std::string_view bytes);
 
+// What DetectEncoding looks at, gathered piece by piece: a file read in
+// pieces cut at line ends gets the encoding of the whole once every piece
+// was added (line ends are ASCII, so no character is cut).
+class EncodingEvidence {
+ public:
+  // `bom`: the file starts with the UTF-8 byte order mark.
+  explicit EncodingEvidence(bool bom) : bom_(bom) {}
+  void Add(std::string_view bytes);
+  TextEncoding Encoding() const;
+
+ private:
+  bool bom_;
+  bool byteFromE0_ = false;
+  bool validUtf8_ = true;
+};
+
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The position of the first CR or LF in bytes[from, size), or size.

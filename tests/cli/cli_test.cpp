@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -460,6 +461,33 @@ TEST_F(CliTest, HelpDescribesTheSummary) {
   EXPECT_NE(out.str().find("      --summary "), std::string::npos);
   EXPECT_NE(out.str().find("ダービン・ワトソン比"), std::string::npos);
   EXPECT_NE(out.str().find("スチューデント化残差"), std::string::npos);
+}
+
+// The run reads the file once while it loads it; where the file's last bytes
+// decide another encoding than its start showed, it is read again as a whole.
+TEST_F(CliTest, IdentifiersDecodeByTheWholeFileEvenWhenOnlyItsEndShowsTheEncoding) {
+  std::string bytes = "s,3\r\nid\r\ny\r\nx\r\nn,20001\r\n";
+  const std::string pad(240, '0');
+  for (int i = 1; i <= 20000; ++i) {
+    bytes += 'r';
+    bytes += std::to_string(i);
+    bytes += pad;
+    bytes += ',';
+    bytes += std::to_string(i % 7);
+    bytes += ',';
+    bytes += std::to_string(i % 5);
+    bytes += "\r\n";
+  }
+  bytes += "売上,3,9\r\n";
+  ASSERT_GT(bytes.size(), std::size_t{4} << 20);  // past the first piece read
+  const std::string data = dir.Write("late.csv", bytes);
+  ASSERT_EQ(Run({"--summary", "-i", "id", "-d", "y", data}), 0) << err.str();
+  const std::vector<std::string> lines = TextLines(out.str());
+  const auto last =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("20001\t", 0) == 0; });
+  ASSERT_NE(last, lines.end());
+  EXPECT_EQ(last->rfind("20001\t売上\t3\t", 0), 0u) << *last;
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
