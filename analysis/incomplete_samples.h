@@ -19,6 +19,9 @@ struct ExcludedSample {
 // The most excluded samples a message lists one by one.
 inline constexpr std::size_t kExcludedSamplesListed = 20;
 
+// The notice's title: it informs, it warns of nothing.
+inline constexpr const char* kExcludedSamplesTitle = "お知らせ";
+
 // The message that tells how many samples were left out and which: their
 // data rows and identifiers, at most kExcludedSamplesListed of them, then how
 // many more. `remaining`: the samples the run goes on with.

@@ -130,8 +130,8 @@ ExtractedSamples PrepareRun(const DataSet& data, AnalysisWorkspace& ws, WorkCont
                                  : ExtractModelData(data, ws, extraction.Control(), options.team, incomplete);
   if (!samples.excluded.empty()) {
     if (messages != nullptr) {
-      messages->ShowMessage(ExcludedSamplesMessage(samples.excluded, samples.count, HasIdentifier(data)), kWarningTitle,
-                            MessageIcon::Information);
+      messages->ShowMessage(ExcludedSamplesMessage(samples.excluded, samples.count, HasIdentifier(data)),
+                            kExcludedSamplesTitle, MessageIcon::Information);
     }
     if (samples.count < 2) throw StageFailure(TooFewSamplesMessage(samples.count));
     if (samples.count < p + 2) throw StageFailure(TooFewSamplesForModelMessage(samples.count, p));

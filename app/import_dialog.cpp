@@ -92,6 +92,9 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& sourceText, ImportSou
   preview_ = new QTableWidget(this);
   preview_->setObjectName(QStringLiteral("ImportPreview"));
   preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Each grid is one stop of Tab (up to a hundred rows of cells would trap
+  // it); the arrows move inside, Space ticks a column's indicators.
+  preview_->setTabKeyNavigation(false);
   columns_ = new QTableWidget(this);
   columns_->setObjectName(QStringLiteral("ImportColumns"));
   columns_->setColumnCount(kColumnsColumns);
@@ -99,6 +102,7 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& sourceText, ImportSou
                                        QStringLiteral("欠測"), QStringLiteral("指示変数にする"),
                                        QStringLiteral("基準カテゴリー")});
   columns_->verticalHeader()->hide();
+  columns_->setTabKeyNavigation(false);
   columns_->horizontalHeader()->setStretchLastSection(true);
   connect(columns_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (filling_ || item->column() != kIndicators) return;

@@ -1,11 +1,14 @@
 #include "app/qt_ui_services.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +35,8 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
   }
   return QMessageBox::NoIcon;
 }
+
+constexpr int kOneLine = 60;  // full-width characters a message's line may hold
 
 QWidget* ActiveParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -74,6 +79,11 @@ class JapaneseFileColumns final : public QIdentityProxyModel {
         return japanese.formattedDataSize(files->size(source));
       case kDateColumn:
         return japanese.toString(files->lastModified(source), QLocale::ShortFormat);
+      case kTypeColumn:
+        // Qt's Japanese catalogue lacks the icon provider's "Folder" (files
+        // get their type's name from the MIME database, in Japanese).
+        if (files->isDir(source)) return QStringLiteral("フォルダー");
+        return QIdentityProxyModel::data(index, role);
       default:
         return QIdentityProxyModel::data(index, role);
     }
@@ -81,6 +91,7 @@ class JapaneseFileColumns final : public QIdentityProxyModel {
 
  private:
   static constexpr int kSizeColumn = 1;  // the columns of QFileSystemModel
+  static constexpr int kTypeColumn = 2;
   static constexpr int kDateColumn = 3;
 };
 
@@ -123,6 +134,17 @@ void QtMessageSink::ShowMessage(const std::string& text, const std::string& titl
   // The translation would turn it into "OK" anyway; the text is fixed so it
   // never depends on the catalogue.
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  // Qt wraps a message at about 500 pixels, which can leave the end of a
+  // sentence alone on its last line (「い。」): the longest paragraph is
+  // shared evenly by the lines it needs at kOneLine characters a line.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    const QFontMetrics metrics(label->font());
+    const int character = metrics.horizontalAdvance(QChar(0x3042));  // a full-width character
+    int widest = 0;
+    for (const QString& line : box.text().split(u'\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int lines = std::max(1, (widest + kOneLine * character - 1) / (kOneLine * character));
+    label->setMinimumWidth((widest + lines - 1) / lines + character);
+  }
   box.exec();
 }
 

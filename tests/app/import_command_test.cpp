@@ -150,6 +150,38 @@ TEST_F(ImportCommandTest, TheDataFileNeverReplacesTheTable) {
   EXPECT_FALSE(data_.m_dataLoaded);
 }
 
+// The preview by the keyboard alone: Tab passes each grid in one stop, the
+// arrows move inside the columns' grid, Space ticks 曜日's indicators, Enter
+// imports.
+TEST_F(ImportCommandTest, ThePreviewWorksByTheKeyboard) {
+  const std::string table = dir_.Write("売上表.csv", ShopTable());
+  const std::string written = dir_.File("売上表_mra.csv");
+  recorded_.fileDialogs.answers = {QString::fromStdString(table), QString::fromStdString(written)};
+  ModalWatcher watcher([&](QWidget* modal) {
+    QTableWidget& preview = *Find<QTableWidget>(*modal, "ImportPreview");
+    QTableWidget& columns = *Find<QTableWidget>(*modal, "ImportColumns");
+    preview.setFocus(Qt::TabFocusReason);
+    preview.setCurrentCell(0, 0);
+    QTest::keyClick(&preview, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &columns);  // not the next cell of the preview
+    QTest::keyClick(&columns, Qt::Key_Down);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(&columns, Qt::Key_Right);
+    EXPECT_EQ(columns.currentRow(), 1);
+    EXPECT_EQ(columns.currentColumn(), 4);
+    QTest::keyClick(&columns, Qt::Key_Space);
+    EXPECT_EQ(columns.item(1, 4)->checkState(), Qt::Checked);
+    QTest::keyClick(&columns, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &columns);
+    EXPECT_NE(QApplication::focusWidget(), &preview);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  Action("menuFileImport").trigger();
+  window_.WaitForLoad();
+  ASSERT_TRUE(watcher.Seen());
+  EXPECT_EQ(Headers(), (QStringList{"No", "店舗", "曜日", "曜日=火", "売上"}));
+  EXPECT_EQ(QString::fromStdString(data_.m_dataFile), QString::fromStdString(written));
+}
+
 TEST_F(ImportCommandTest, CancellingThePreviewWritesNothing) {
   const std::string table = dir_.Write("t.csv", "a,b\n1,2\n");
   recorded_.fileDialogs.answers = {QString::fromStdString(table), QString::fromStdString(dir_.File("never.csv"))};

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <set>
 
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -67,6 +69,33 @@ TEST_P(QtMessageSinkTest, ShowsAModalBoxWithAnOkButtonOnly) {
   EXPECT_EQ(title, QStringLiteral("ファイルの読み込みエラー"));
   EXPECT_EQ(icon, GetParam().expected);
   EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+}
+
+// Messages of every length up to a few lines: Qt alone wraps at a fixed
+// width, which leaves a sentence just longer than that with its last
+// characters alone on a line (「い。」); the lines share it evenly instead.
+TEST(QtMessageSink, TheLastLineOfAMessageIsNoStub) {
+  QtMessageSink sink;
+  std::string text;
+  for (int count = 1; count <= 90; ++count) {
+    text += "あ";
+    if (count < 10) continue;
+    int lines = 0, width = 0, textWidth = 0;
+    ModalWatcher watcher([&](QWidget* modal) {
+      auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      const QFontMetrics metrics(label->font());
+      lines = label->height() / metrics.lineSpacing();
+      width = label->contentsRect().width();
+      textWidth = metrics.horizontalAdvance(label->text());
+      qobject_cast<QMessageBox*>(modal)->accept();
+    });
+    sink.ShowMessage(text + "。", "警告", MessageIcon::Exclamation);
+    ASSERT_TRUE(watcher.Seen());
+    ASSERT_GE(lines, 1);
+    EXPECT_GT(textWidth - (lines - 1) * width, width / 4)
+        << count << " characters: " << lines << " lines of " << width << " px for " << textWidth;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, QtMessageSinkTest,
@@ -233,18 +262,25 @@ TEST(QtFileDialogs, ShowSizesAndDatesInJapanese) {
   SKIP_WHERE_THE_SYSTEM_DIALOGS_SHOW();
   TempDir dir;
   const std::string file = dir.Write("data.csv", std::string(560, 'x'));
-  QString size, date;
+  std::filesystem::create_directory(dir.File("folder"));
+  QString size, date, folderType;
   ModalWatcher watcher([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(ListedNames(*dialog, 1).size(), 1u);
+    ASSERT_EQ(ListedNames(*dialog, 2).size(), 2u);
     auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(details, nullptr);
     const QModelIndex root = details->rootIndex();
     const QAbstractItemModel& model = *details->model();
-    ASSERT_EQ(model.rowCount(root), 1);
-    size = model.index(0, 1, root).data().toString();
-    date = model.index(0, 3, root).data().toString();
+    ASSERT_EQ(model.rowCount(root), 2);
+    for (int row = 0; row < 2; ++row) {
+      if (model.index(row, 0, root).data().toString() == QStringLiteral("folder")) {
+        folderType = model.index(row, 2, root).data().toString();
+        continue;
+      }
+      size = model.index(row, 1, root).data().toString();
+      date = model.index(row, 3, root).data().toString();
+    }
     dialog->reject();
   });
   FileDialogRequest request;
@@ -259,6 +295,7 @@ TEST(QtFileDialogs, ShowSizesAndDatesInJapanese) {
   const QDateTime modified = QFileInfo(QString::fromStdString(file)).lastModified();
   EXPECT_EQ(date, japanese.toString(modified, QLocale::ShortFormat)) << Utf8(date);
   EXPECT_EQ(date.left(4), QString::number(modified.date().year())) << Utf8(date);  // year first
+  EXPECT_EQ(folderType, QStringLiteral("フォルダー")) << Utf8(folderType);         // not Qt's "Folder"
 }
 
 TEST(QtFileDialogs, LeaveNoSettingsBehind) {

@@ -54,10 +54,10 @@ TEST_F(ExcludeIncompleteCli, SummaryCountsTheSamplesLeftOutAfterTheSampleCount) 
   EXPECT_EQ(std::count(names.begin(), names.end(), "除外したサンプル数"), 1);
   EXPECT_NE(out.str().find("サンプル数\t5\n除外したサンプル数\t2\n"), std::string::npos) << out.str();
   // Standard error carries the message's title before each of its lines.
-  std::string expected = "警告: ";
+  std::string expected = "お知らせ: ";
   for (const char c : ExcludedSamplesMessage({{2, "渋谷"}, {5, "上野"}}, 5, true)) {
     expected += c;
-    if (c == '\n') expected += "警告: ";
+    if (c == '\n') expected += "お知らせ: ";
   }
   EXPECT_EQ(err.str(), expected + "\n");
   // The remaining samples are numbered 1..5 as in any run.
