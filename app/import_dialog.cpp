@@ -142,6 +142,8 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& sourceText, ImportSou
   layout->addWidget(notes_);
   layout->addWidget(buttons);
   resize(780, 640);
+  // The columns' grid right after the preview, whatever was made between.
+  setTabOrder(preview_, columns_);
 
   Replan();
   FillColumns();
