@@ -160,10 +160,14 @@ TEST_F(ImportCommandTest, ThePreviewWorksByTheKeyboard) {
   ModalWatcher watcher([&](QWidget* modal) {
     QTableWidget& preview = *Find<QTableWidget>(*modal, "ImportPreview");
     QTableWidget& columns = *Find<QTableWidget>(*modal, "ImportColumns");
+    // The keys go where the window's focus is, once it is the active window.
+    modal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
     preview.setFocus(Qt::TabFocusReason);
     preview.setCurrentCell(0, 0);
     QTest::keyClick(&preview, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), &columns);  // not the next cell of the preview
+    EXPECT_EQ(modal->focusWidget(), &columns);                     // not the next cell of the preview
+    QTest::keyClick(&columns, Qt::Key_Home, Qt::ControlModifier);  // the first cell, whichever was current
     QTest::keyClick(&columns, Qt::Key_Down);
     for (int i = 0; i < 4; ++i) QTest::keyClick(&columns, Qt::Key_Right);
     EXPECT_EQ(columns.currentRow(), 1);
@@ -171,9 +175,9 @@ TEST_F(ImportCommandTest, ThePreviewWorksByTheKeyboard) {
     QTest::keyClick(&columns, Qt::Key_Space);
     EXPECT_EQ(columns.item(1, 4)->checkState(), Qt::Checked);
     QTest::keyClick(&columns, Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), &columns);
-    EXPECT_NE(QApplication::focusWidget(), &preview);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_NE(modal->focusWidget(), &columns);
+    EXPECT_NE(modal->focusWidget(), &preview);
+    QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
   });
   Action("menuFileImport").trigger();
   window_.WaitForLoad();
