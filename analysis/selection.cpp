@@ -142,6 +142,9 @@ class Selector {
   ModelFigures Figures(std::vector<int> variables, double residual) const {
     ModelFigures f;
     const int k = static_cast<int>(variables.size());
+    // The model of the intercept alone explains nothing, exactly; its swept
+    // residual share can be 1 ± a rounding (R² −2.2e-16).
+    if (k == 0) residual = 1;
     f.variables = std::move(variables);
     f.rss = problem_.totalSumOfSquares * residual;
     f.r2 = 1 - residual;

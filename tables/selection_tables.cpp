@@ -1,7 +1,10 @@
 #include "tables/selection_tables.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace mra {
@@ -32,20 +35,11 @@ void AppendModelColumns(std::vector<Column>& columns, const std::function<const 
   };
   columns.push_back(figure("決定係数", &ModelFigures::r2));
   columns.push_back(figure("自由度調整済み決定係数", &ModelFigures::adjustedR2));
-  columns.push_back(figure("AIC", &ModelFigures::aic));
-  columns.push_back(figure("BIC", &ModelFigures::bic));
+  columns.push_back(figure(kSelectionAicHeader, &ModelFigures::aic));
+  columns.push_back(figure(kSelectionBicHeader, &ModelFigures::bic));
 }
 
 }  // namespace
-
-std::string VariableNames(const SelectionRun& run, const std::vector<int>& variables, const char* joint) {
-  std::string text;
-  for (std::size_t i = 0; i < variables.size(); ++i) {
-    if (i > 0) text += joint;
-    text += run.names[static_cast<std::size_t>(variables[i])];
-  }
-  return text;
-}
 
 Table SelectionStepsTable(const SelectionRun& run) {
   const SelectionResult& r = run.result;
@@ -56,10 +50,20 @@ Table SelectionStepsTable(const SelectionRun& run) {
     table.columns = {
         {"変数の数", CellKind::Count, kEveryFrontEnd,
          [model](int row) { return Cell::Count(static_cast<std::int64_t>(model(row).variables.size())); }},
-        {"変数", CellKind::Text, kEveryFrontEnd,
-         [&run, model](int row) { return Cell::Text(VariableNames(run, model(row).variables, "+")); }},
     };
     AppendModelColumns(table.columns, model);
+    // The names one to a cell after the figures, never joined: an imported
+    // category's name may hold any character ("年齢=75+").
+    std::size_t widest = 0;
+    for (const ModelFigures& m : r.bestOfSize) widest = std::max(widest, m.variables.size());
+    for (std::size_t i = 0; i < widest; ++i) {
+      table.columns.push_back(
+          {"変数" + std::to_string(i + 1), CellKind::Text, kEveryFrontEnd, [&run, model, i](int row) {
+             const std::vector<int>& variables = model(row).variables;
+             return Cell::Text(i < variables.size() ? run.names[static_cast<std::size_t>(variables[i])]
+                                                    : std::string());
+           }});
+    }
     return table;
   }
   auto step = [&r](int row) -> const SelectionStep& { return r.steps[static_cast<std::size_t>(row)]; };

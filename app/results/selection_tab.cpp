@@ -18,7 +18,7 @@ namespace {
 QString ModelLine(const SelectionRun& run) {
   const ModelFigures& m = run.result.chosen;
   auto n = [](double v) { return QString::fromStdString(WindowNumberText(v)); };
-  return Utf8("変数 %1 個、決定係数 %2、自由度調整済み決定係数 %3、AIC %4、BIC %5")
+  return Utf8("変数 %1 個、決定係数 %2、自由度調整済み決定係数 %3、選択用AIC %4、選択用BIC %5")
       .arg(m.variables.size())
       .arg(n(m.r2), n(m.adjustedR2), n(m.aic), n(m.bic));
 }
@@ -110,6 +110,9 @@ SelectionTab::SelectionTab(std::shared_ptr<const SelectionRun> selection, std::f
   }
   if (run.result.stoppedAtRepeat) notes << Utf8("手順が前のモデルに戻るため、そこで変数選択を終えました。");
   notes << Utf8("値が同じときは、データファイルで前にある変数を優先しています。");
+  notes << Utf8(
+      "選択用AIC と選択用BIC は R の extractAIC の値です。概要タブの AIC と BIC とはサンプル数だけで決まる差があり、"
+      "どちらで比べてもモデルの順位は同じです。");
   QLabel* noteLabel = Note("lblSelectionNotes", chosenPage);
   noteLabel->setText(notes.join(QLatin1Char('\n')));
   chosenLayout->addWidget(noteLabel);

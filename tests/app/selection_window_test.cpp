@@ -249,7 +249,7 @@ TEST_F(SelectionWindowTest, ResultsWindowShowsTheSelectionTab) {
   auto* steps = Find<QTableView>(window, "tableSelectionSteps");
   ASSERT_EQ(steps->model()->rowCount(), 5);  // the start and four additions, as R's step()
   EXPECT_EQ(testing::Utf8(steps->model()->index(1, 2).data().toString()), "教育");
-  EXPECT_EQ(testing::Utf8(steps->model()->headerData(8, Qt::Horizontal).toString()), "BIC");
+  EXPECT_EQ(testing::Utf8(steps->model()->headerData(8, Qt::Horizontal).toString()), "選択用BIC");
   EXPECT_EQ(Find<QTableView>(window, "tableChosenVariables")->model()->rowCount(), 4);
   EXPECT_NE(Find<QLabel>(window, "lblSelectionMethod")->text().indexOf(QStringLiteral("変数増減法（AIC）")), -1);
   testing::SaveScreenshot(window, "selection-tab.png");
@@ -259,7 +259,18 @@ TEST_F(SelectionWindowTest, ResultsWindowShowsTheSelectionTab) {
   // The same window over all subsets: one row per size from 0.
   window.SetSelection(Selected(data_, SelectionMethod::AllBic), [] {});
   EXPECT_EQ(tabs->count(), last + 1);
-  EXPECT_EQ(Find<QTableView>(window, "tableSelectionSteps")->model()->rowCount(), 6);
+  QAbstractItemModel* subsets = Find<QTableView>(window, "tableSelectionSteps")->model();
+  EXPECT_EQ(subsets->rowCount(), 6);
+  // The largest model's variables one to a cell after the four figures.
+  ASSERT_EQ(subsets->columnCount(), 5 + 5);
+  EXPECT_EQ(testing::Utf8(subsets->headerData(5, Qt::Horizontal).toString()), "変数1");
+  EXPECT_FALSE(subsets->index(1, 5).data().toString().isEmpty());
+  EXPECT_TRUE(subsets->index(1, 6).data().toString().isEmpty());
+  EXPECT_FALSE(subsets->index(5, 9).data().toString().isEmpty());
+  EXPECT_NE(Find<QLabel>(window, "lblSelectionNotes")
+                ->text()
+                .indexOf(QStringLiteral("概要タブの AIC と BIC とはサンプル数だけで決まる差")),
+            -1);
 }
 
 // Every table of the window, the selection's too, is the one shared view:

@@ -461,6 +461,9 @@ TEST_F(CliTest, HelpDescribesTheSummary) {
   EXPECT_NE(out.str().find("      --summary "), std::string::npos);
   EXPECT_NE(out.str().find("ダービン・ワトソン比"), std::string::npos);
   EXPECT_NE(out.str().find("スチューデント化残差"), std::string::npos);
+  // The selection's criteria named apart from the summary's, and how they differ.
+  EXPECT_NE(out.str().find("選択用AIC と選択用BIC は R の extractAIC"), std::string::npos);
+  EXPECT_NE(out.str().find("N だけで決まる差があり"), std::string::npos);
 }
 
 // The run reads the file once while it loads it; where the file's last bytes

@@ -47,8 +47,10 @@ TEST_F(SelectCli, StepsThenTheChosenVariablesInDataOrder) {
   ASSERT_EQ(Run({"--select", "stepwise", "-i", "id", "-d", "y", "-e", "x4,x3,x2,x1", data}), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   const std::string text = out.str();
-  EXPECT_EQ(text.rfind("手順\t操作\t変数\tF値\tp値\t決定係数\t自由度調整済み決定係数\tAIC\tBIC\n0\t開始\t\t\t\t", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("手順\t操作\t変数\tF値\tp値\t決定係数\t自由度調整済み決定係数\t選択用AIC\t選択用BIC\n0\t開始\t\t\t\t",
+                 0),
+      0u)
       << text;
   // x3 enters first; the chosen list is in data order all the same.
   EXPECT_NE(text.find("\n1\t追加\tx3\t"), std::string::npos) << text;
@@ -72,7 +74,7 @@ TEST_F(SelectCli, WithoutExplanatoryTheCandidatesAreTheNumericVariables) {
     ASSERT_EQ(Run(args), 0) << err.str();
     // Every numeric variable was a candidate, never id: dup, collinear, was
     // left out with a message, and the largest subset holds the other four.
-    EXPECT_NE(out.str().find("\n4\tx1+x2+x3+x4\t"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\tx1\tx2\tx3\tx4\n"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("id"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("dup"), std::string::npos) << err.str();
   }
@@ -81,13 +83,24 @@ TEST_F(SelectCli, WithoutExplanatoryTheCandidatesAreTheNumericVariables) {
   EXPECT_NE(err.str().find("x2"), std::string::npos) << err.str();
 }
 
-TEST_F(SelectCli, AllSubsetsOneRowPerSizeWithThePlusJoinedVariables) {
+// The size, the four figures, then the variables one to a cell: a name may
+// hold any character but TAB.
+TEST_F(SelectCli, AllSubsetsOneRowPerSizeWithTheVariablesOneToACell) {
   ASSERT_EQ(Run({"--select", "all-bic", "-i", "id", "-d", "y", "-e", "x1,x2,x3", data}), 0) << err.str();
   std::istringstream lines(out.str());
   std::string line;
   std::vector<std::string> got;
-  while (std::getline(lines, line)) got.push_back(line.substr(0, line.find('\t', line.find('\t') + 1)));
-  EXPECT_EQ(got, (std::vector<std::string>{"変数の数\t変数", "0\t", "1\tx3", "2\tx1+x3", "3\tx1+x2+x3", "",
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+      cells.push_back(line.substr(from, tab - from));
+    cells.push_back(line.substr(from));
+    std::string kept = cells[0];
+    for (std::size_t c = 5; c < cells.size(); ++c) kept += "|" + cells[c];
+    got.push_back(kept);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"変数の数|変数1|変数2|変数3", "0|||", "1|x3||", "2|x1|x3|", "3|x1|x2|x3", "",
                                            "選択された変数", "x1", "x3"}))
       << out.str();
 }

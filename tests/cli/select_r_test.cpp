@@ -76,16 +76,23 @@ TEST_P(SelectionAgainstR, SamePathSameChoice) {
   ASSERT_EQ(a.size(), b.size()) << out.str();
   ASSERT_FALSE(b.empty());
   EXPECT_EQ(a[0], b[0]) << "header";
+  // The steps: 手順, 操作 and 変数, then the figures; the best models by
+  // size: 変数の数, the four figures, then the variables one to a cell.
   const bool subsets = c.method.rfind("all-", 0) == 0;
-  const std::size_t firstNumber = subsets ? 2 : 3;
+  const std::size_t firstNumber = subsets ? 1 : 3;
+  const std::size_t endNumber = subsets ? 5 : b[0].size();
   const std::size_t columns = b[0].size();
   for (std::size_t r = 0; r < b.size(); ++r) {
     ASSERT_EQ(a[r].size(), columns);
     ASSERT_EQ(b[r].size(), columns);
-    for (std::size_t col = 0; col < firstNumber; ++col) EXPECT_EQ(a[r][col], b[r][col]) << "row " << r;
+    for (std::size_t col = 0; col < columns; ++col) {
+      if (col < firstNumber || col >= endNumber) {
+        EXPECT_EQ(a[r][col], b[r][col]) << "row " << r;
+      }
+    }
   }
   double worst = 0;
-  for (std::size_t col = firstNumber; col < columns; ++col) {
+  for (std::size_t col = firstNumber; col < endNumber; ++col) {
     double scale = 0;
     for (std::size_t r = 1; r < b.size(); ++r) {
       if (!b[r][col].empty()) scale = std::max(scale, std::fabs(Number(b[r][col])));

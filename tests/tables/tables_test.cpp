@@ -257,7 +257,7 @@ TEST(SelectionTables, StepsAndChosenVariablesForEachFrontEnd) {
   run.result.chosen = add.model;
   run.result.chosenVariables = {{2, 4, 0.25}};
   EXPECT_EQ(CommandLineText(SelectionStepsTable(run)),
-            "手順\t操作\t変数\tF値\tp値\t決定係数\t自由度調整済み決定係数\tAIC\tBIC\n"
+            "手順\t操作\t変数\tF値\tp値\t決定係数\t自由度調整済み決定係数\t選択用AIC\t選択用BIC\n"
             "0\t開始\t\t\t\t0\t0\t0\t0\n"
             "1\t追加\tb\t4\t0.25\t0\t0\t0\t0\n");
   const Table steps = ShownIn(SelectionStepsTable(run), kWindow);
@@ -270,9 +270,13 @@ TEST(SelectionTables, StepsAndChosenVariablesForEachFrontEnd) {
   both.variables = {1, 2};
   run.result.bestOfSize = {ModelFigures{}, both};
   EXPECT_EQ(CommandLineText(SelectionStepsTable(run)),
-            "変数の数\t変数\t決定係数\t自由度調整済み決定係数\tAIC\tBIC\n"
-            "0\t\t0\t0\t0\t0\n"
-            "2\ta+b\t0\t0\t0\t0\n");
+            "変数の数\t決定係数\t自由度調整済み決定係数\t選択用AIC\t選択用BIC\t変数1\t変数2\n"
+            "0\t0\t0\t0\t0\t\t\n"
+            "2\t0\t0\t0\t0\ta\tb\n");
+  // A name that holds "+" (an imported category "年齢=75+") stays whole in its cell.
+  run.names = {"y", "年齢=75+", "b"};
+  EXPECT_EQ(CommandLineText(SelectionStepsTable(run)).substr(CommandLineText(SelectionStepsTable(run)).rfind("\n2\t")),
+            "\n2\t0\t0\t0\t0\t年齢=75+\tb\n");
 }
 
 TEST(SignificanceMarkText, HeaderExamplesAndBounds) {
