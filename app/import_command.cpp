@@ -45,6 +45,8 @@ bool RunWithProgress(QWidget* owner, const QString& label, const std::function<b
   QTimer ticker;
   ticker.setInterval(kProgressInterval);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
+    // A window closed meanwhile (終了) ends the work: nothing is left to show it.
+    if (owner != nullptr && !owner->window()->isVisible()) control.Cancel();
     const int permille = control.Permille();
     if (!progress.wasCanceled() && permille > progress.value()) progress.setValue(permille);
   });

@@ -72,7 +72,8 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& sourceText, ImportSou
   headerRow_->setRange(1, static_cast<int>(kMaxTableRows));
   headerRow_->setSuffix(QStringLiteral(" 行目"));
   headerRow_->setKeyboardTracking(false);
-  headerRow_->setToolTip(QStringLiteral("列名のある行 (空の行を除いて数えます)。その上の行は取り込みません"));
+  headerRow_->setToolTip(
+      QStringLiteral("列名のある行 (表計算ソフトの行番号。空の行も数えます)。その上の行は取り込みません"));
   connect(headerRow_, &QSpinBox::valueChanged, this, [this](int row) {
     if (filling_) return;
     TableReadOptions wanted = options_;

@@ -89,7 +89,7 @@ bool SheetCells::EndRow(std::string& error) {
   for (const Pending& p : row_) {
     if (p.size == 0) continue;
     if (!started) {
-      grid_.StartRow();
+      grid_.StartRow(rowNumber_);
       rowNumbers_.push_back(rowNumber_);
       started = true;
     }
@@ -120,7 +120,7 @@ bool SheetCells::Finish(CellGrid& cells, std::string& error) {
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rowNumbers_[a] < rowNumbers_[b]; });
   CellGrid sorted;
   for (const std::size_t r : order) {
-    sorted.StartRow();
+    sorted.StartRow(rowNumbers_[r]);
     grid_.ForEachCell(r, [&](std::size_t column, std::string_view text) { sorted.AddCell(column, text); });
   }
   cells = std::move(sorted);

@@ -26,7 +26,12 @@ std::string_view CellGrid::Cell(std::size_t row, std::size_t column) const {
   return std::string_view(text_).substr(from, cells_[at].end - from);
 }
 
-void CellGrid::StartRow() { rowStarts_.push_back(cells_.size()); }
+void CellGrid::StartRow() { StartRow(sourceRows_.empty() ? 0 : sourceRows_.back() + 1); }
+
+void CellGrid::StartRow(std::size_t sourceRow) {
+  rowStarts_.push_back(cells_.size());
+  sourceRows_.push_back(sourceRow);
+}
 
 void CellGrid::AddCell(std::size_t column, std::string_view text) {
   if (rowStarts_.size() == first_) StartRow();
@@ -54,6 +59,7 @@ void CellGrid::DropLastRowIfBlank() {
   text_.resize(TextBegin(begin));
   cells_.resize(begin);
   rowStarts_.pop_back();
+  sourceRows_.pop_back();
 }
 
 void CellGrid::DropFirstRow() {
@@ -61,6 +67,7 @@ void CellGrid::DropFirstRow() {
   // The first row's texts stay in the buffer; they are few.
   if (first_ > 0) {
     rowStarts_.erase(rowStarts_.begin(), rowStarts_.begin() + static_cast<std::ptrdiff_t>(first_));
+    sourceRows_.erase(sourceRows_.begin(), sourceRows_.begin() + static_cast<std::ptrdiff_t>(first_));
     first_ = 0;
   }
 }
@@ -69,6 +76,7 @@ void CellGrid::DropFirstRows(std::size_t n) {
   n = std::min(n, rowStarts_.size() - first_);
   if (n == 0) return;
   rowStarts_.erase(rowStarts_.begin(), rowStarts_.begin() + static_cast<std::ptrdiff_t>(first_ + n));
+  sourceRows_.erase(sourceRows_.begin(), sourceRows_.begin() + static_cast<std::ptrdiff_t>(first_ + n));
   first_ = 0;
   columns_ = 0;
   for (std::size_t c = rowStarts_.empty() ? cells_.size() : rowStarts_.front(); c < cells_.size(); ++c) {

@@ -51,8 +51,14 @@ class CellGrid {
     }
   }
 
+  // The row of the source (from 0, empty rows counted, as a spreadsheet
+  // numbers them from 1) that the table's row came from.
+  std::size_t SourceRow(std::size_t row) const { return sourceRows_[first_ + row]; }
+
   // Building, in row order; within a row, columns strictly increasing.
+  // Without a source row: the one after the last row's.
   void StartRow();
+  void StartRow(std::size_t sourceRow);
   void AddCell(std::size_t column, std::string_view text);
   // The number of cells held by the row started last.
   std::size_t CellsInLastRow() const;
@@ -71,8 +77,9 @@ class CellGrid {
   };
   std::string text_;
   std::vector<Entry> cells_;
-  std::vector<std::size_t> rowStarts_;  // in cells_
-  std::size_t first_ = 0;               // rows dropped from the front
+  std::vector<std::size_t> rowStarts_;   // in cells_
+  std::vector<std::size_t> sourceRows_;  // one per row, as rowStarts_
+  std::size_t first_ = 0;                // rows dropped from the front
   std::size_t columns_ = 0;
 
   std::size_t RowBegin(std::size_t row) const { return rowStarts_[row]; }

@@ -26,13 +26,22 @@ std::string LowerExtension(const std::string& name) {
 TableReadResult Finish(CellGrid cells, TableFormat format, const TableReadOptions& options) {
   TableReadResult result;
   if (options.headerRow > 1) {
-    if (options.headerRow > cells.RowCount()) {
-      result.error = (options.hasHeader ? "列名の行に指定した " : "最初の行に指定した ") +
-                     std::to_string(options.headerRow) + " 行目がありません。表は空の行を除いて " +
-                     std::to_string(cells.RowCount()) + " 行です。";
+    // The first row at the chosen one or below it; the names must be on it.
+    std::size_t first = 0;
+    while (first < cells.RowCount() && cells.SourceRow(first) + 1 < options.headerRow) ++first;
+    const std::string which = (options.hasHeader ? "列名の行に指定した " : "最初の行に指定した ") +
+                              std::to_string(options.headerRow) + " 行目";
+    if (first == cells.RowCount()) {
+      result.error = which + "がありません。表は " +
+                     std::to_string(cells.RowCount() == 0 ? 0 : cells.SourceRow(cells.RowCount() - 1) + 1) +
+                     " 行目までです。";
       return result;
     }
-    cells.DropFirstRows(options.headerRow - 1);
+    if (options.hasHeader && cells.SourceRow(first) + 1 != options.headerRow) {
+      result.error = which + "は空の行です。";
+      return result;
+    }
+    cells.DropFirstRows(first);
   }
   if (!RowsFitDataFile(cells.RowCount(), options.hasHeader ? 1 : 0)) {
     result.error = kTooManyRowsText;

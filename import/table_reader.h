@@ -33,9 +33,10 @@ namespace mra {
 struct TableReadOptions {
   std::string sheet;      // xlsx: the sheet's name; empty: the first sheet
   bool hasHeader = true;  // false: every row is data, the names are X1, X2, ...
-  // The row that holds the names, from 1, counted without the empty rows
-  // (which are left out); the rows above it (a title such as 「2024年4月
-  // 売上日報」) are left out too. Without a header: the first row of data.
+  // The row that holds the names, from 1, as a spreadsheet numbers its rows
+  // (empty ones counted; in a text table one row per record or empty line);
+  // the rows above it (a title such as 「2024年4月 売上日報」) are left out.
+  // Without a header: the first row of data.
   std::size_t headerRow = 1;
 };
 

@@ -233,6 +233,7 @@ bool SplitTableText(std::string_view text, TableSeparator separator, CellGrid& c
   std::string scratch;
   std::size_t pos = 0;
   std::size_t nextCheck = 0;
+  std::size_t sourceRow = 0;  // a spreadsheet's row: records and empty lines
   bool tooWide = false;
   while (pos < text.size()) {
     if (control != nullptr && pos >= nextCheck) {
@@ -245,9 +246,10 @@ bool SplitTableText(std::string_view text, TableSeparator separator, CellGrid& c
     }
     if (IsEmptyLineAt(text, pos)) {
       SkipLineEnd(text, pos);
+      ++sourceRow;
       continue;
     }
-    cells.StartRow();
+    cells.StartRow(sourceRow++);
     const std::size_t recordStart = pos;
     bool unclosed = false;
     ReadRecord(

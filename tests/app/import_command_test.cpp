@@ -124,7 +124,7 @@ TEST_F(ImportCommandTest, TheRowOfTheNamesLeavesATitleOut) {
   ModalWatcher watcher([&](QWidget* modal) {
     QTableWidget& preview = *Find<QTableWidget>(*modal, "ImportPreview");
     EXPECT_EQ(preview.horizontalHeaderItem(0)->text(), QStringLiteral("2024年4月 売上日報"));
-    Find<QSpinBox>(*modal, "ImportHeaderRow")->setValue(2);
+    Find<QSpinBox>(*modal, "ImportHeaderRow")->setValue(3);
     ASSERT_EQ(preview.columnCount(), 3);
     EXPECT_EQ(preview.horizontalHeaderItem(1)->text(), QStringLiteral("曜日"));
     EXPECT_EQ(preview.rowCount(), 2);

@@ -177,11 +177,12 @@ TEST(ReadingWarningTest, NoneForAWellFormedTable) {
   EXPECT_TRUE(ReadOk(Utf16("a\n\xEF\xBF\xBD\n", false), "t.txt").format.warnings.empty());
 }
 
-// A title above the table: the names are on the row chosen, counted without
-// the empty rows; the rows above it, however wide, are no part of the table.
+// A title above the table: the names are on the row chosen, numbered as a
+// spreadsheet numbers it (the empty row counts); the rows above it, however
+// wide, are no part of the table.
 TEST(TableHeader, ARowBelowATitleHoldsTheNames) {
   TableReadOptions options;
-  options.headerRow = 2;
+  options.headerRow = 3;
   const NamedTable t = ReadOk("2024年4月 売上日報,,,,作成 山田\n\n店舗,売上\nA,1\nB,2\n", "t.csv", options);
   EXPECT_EQ(t.names, (std::vector<std::string>{"店舗", "売上"}));
   EXPECT_EQ(CellsOf(t), (Rows{{"A", "1"}, {"B", "2"}}));
@@ -190,6 +191,29 @@ TEST(TableHeader, ARowBelowATitleHoldsTheNames) {
   const TableReadResult beyond = ReadTableBytes("t\na\n1\n", "t.csv", options);
   EXPECT_FALSE(beyond.table.has_value());
   EXPECT_NE(beyond.error.find("6 行目がありません"), std::string::npos) << beyond.error;
+  options.headerRow = 2;
+  const TableReadResult empty = ReadTableBytes("t\n,,\na\n1\n", "t.csv", options);
+  EXPECT_NE(empty.error.find("2 行目は空の行です"), std::string::npos) << empty.error;
+  // A quoted cell over two lines is one row, as a spreadsheet shows it.
+  options.headerRow = 2;
+  EXPECT_EQ(ReadOk("\"題\n名\"\na\n1\n", "t.csv", options).names, (std::vector<std::string>{"a"}));
+}
+
+// In a workbook the row of the names is the sheet's row number, rows the
+// sheet leaves out counted.
+TEST(TableHeader, ASheetsRowNumberHoldsTheNames) {
+  testing::XlsxParts parts;
+  parts.sheets.push_back(
+      {"S",
+       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>2024年4月 売上日報</t></is></c></row>"
+       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>店舗</t></is></c>"
+       "<c r=\"B3\" t=\"inlineStr\"><is><t>売上</t></is></c></row>"
+       "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>A</t></is></c><c r=\"B4\"><v>5</v></c></row>"});
+  TableReadOptions options;
+  options.headerRow = 3;
+  const NamedTable t = ReadOk(testing::MakeXlsx(parts), "b.xlsx", options);
+  EXPECT_EQ(t.names, (std::vector<std::string>{"店舗", "売上"}));
+  EXPECT_EQ(CellsOf(t), (Rows{{"A", "5"}}));
 }
 
 TEST(TableHeader, WithoutHeaderEveryRowIsDataAndNamesAreXk) {
