@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include "app/common/qt_text.h"
-#include "app/results/result_text.h"
 #include "report/spreadsheet_text.h"
+#include "report/window_text.h"
 
 namespace mra {
 

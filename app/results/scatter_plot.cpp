@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "app/results/result_text.h"
+#include "report/window_text.h"
 
 namespace mra {
 

@@ -8,7 +8,7 @@
 
 #include "app/common/qt_text.h"
 #include "app/results/result_table_view.h"
-#include "app/results/result_text.h"
+#include "report/window_text.h"
 #include "tables/selection_tables.h"
 
 namespace mra {

@@ -1,4 +1,4 @@
-#include "app/results/result_text.h"
+#include "report/window_text.h"
 
 #include <array>
 #include <charconv>

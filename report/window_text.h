@@ -1,5 +1,6 @@
 #pragma once
-// The text forms of the results window (no Qt, so they are tested alone).
+// The number forms of the results window, beside the report's: no Qt, so
+// they are tested with the core.
 //
 // WindowNumberText: 15 significant digits, the shorter of fixed and exponent
 // form as printf's %.15g chooses, "." as decimal point; negative zero reads 0.
