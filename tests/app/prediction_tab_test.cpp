@@ -5,6 +5,7 @@
 
 #include "app/results/prediction_tab.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,25 @@ TEST_F(PredictionTabTest, SavesCsvInCodePage932ButNeverOverTheDataFile) {
   QTest::mouseClick(Find<QPushButton>(window_, "cmdPredictSave"), Qt::LeftButton);
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
   EXPECT_EQ(ReadBytes(dataFile_), before);
+}
+
+TEST_F(PredictionTabTest, NeverSavesOverTheNewSamplesFileUnderAnyName) {
+  const std::string samples = dir_.Write("new.csv", "他,x\n9,1\n9,\"1,234\"\n");
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(samples));
+  QTest::mouseClick(Find<QPushButton>(window_, "cmdPredictLoad"), Qt::LeftButton);
+  ASSERT_NE(Model(), nullptr);
+  EXPECT_EQ(Model()->rowCount(), 2);  // 1,234 read as the import reads it
+  const std::string before = ReadBytes(samples);
+  const std::string link = dir_.File("link.csv");
+  std::filesystem::create_symlink(TempDir::ToPath(samples), TempDir::ToPath(link));
+  for (const std::string& target : {samples, link}) {
+    recorded_.messages.messages.clear();
+    recorded_.fileDialogs.answers.push_back(QString::fromStdString(target));
+    QTest::mouseClick(Find<QPushButton>(window_, "cmdPredictSave"), Qt::LeftButton);
+    ASSERT_EQ(recorded_.messages.messages.size(), 1u) << target;
+    EXPECT_NE(recorded_.messages.messages[0].text.find("新しいサンプルのファイル"), std::string::npos);
+    EXPECT_EQ(ReadBytes(samples), before);
+  }
 }
 
 TEST_F(PredictionTabTest, ANewRunDropsTheNewSamples) {
