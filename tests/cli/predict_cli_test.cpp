@@ -139,6 +139,14 @@ TEST_F(PredictCliTest, ReadsATableByTheImportsRules) {
   EXPECT_EQ(out.str(), expected);
 }
 
+TEST_F(PredictCliTest, WhatTheTablesReaderGuessedIsAWarning) {
+  const std::string table = dir.Write("open_quote.csv", "x,名前,z\r\n3,新1,2\r\n20,\"新2,9\r\n");
+  ASSERT_EQ(Run({"--predict", table, "-d", "y", "-i", "名前", data}), kExitComplete) << err.str();
+  EXPECT_EQ(err.str(),
+            "警告: 3 行目のセルのダブルクォート (\") が閉じていません。ファイルの終わりまでを 1 "
+            "つのセルとして読みました。\n");
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;  // before the data file
