@@ -6,7 +6,7 @@
 #
 #  1. a Japanese locale for the Wine processes only (code page 932, locale
 #     0411) and a Wine prefix of our own, checked before anything runs in it;
-#  2. libzip and pugixml from scripts/build-xlsx-libs-mingw.sh (built once
+#  2. libzip and libxml2 from scripts/build-xlsx-libs-mingw.sh (built once
 #     per machine);
 #  3. GoogleTest cross-built from Debian's sources;
 #  4. a native build: mra-cli for the comparisons, mra-icons that draws the
@@ -133,7 +133,7 @@ echo "Wine: ANSI/OEM code page $codepage, user locale $userLocale"
 jwine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath /usr/share/fonts/opentype/noto)" /f \
   </dev/null >/dev/null 2>&1
 
-step "libzip and pugixml for MinGW"
+step "libzip and libxml2 for MinGW"
 # The table import's libraries, built once per machine like Qt.
 xlsx=$(MRA_XLSX_JOBS=${MRA_XLSX_JOBS:-$jobs} scripts/build-xlsx-libs-mingw.sh)
 echo "$xlsx"

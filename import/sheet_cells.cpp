@@ -33,6 +33,15 @@ std::string ColumnName(std::uint32_t column) {
   return name;
 }
 
+bool AppendCellText(std::string& cell, std::string_view piece, const std::string& part, std::string& error) {
+  if (cell.size() + piece.size() > kMaxCellBytes) {
+    error = "セルの文字が長すぎます (" + part + ")。1 つのセルは 32,766 文字までです。";
+    return false;
+  }
+  cell.append(piece);
+  return true;
+}
+
 SheetCells::SheetCells(std::string part) : part_(std::move(part)) {}
 
 bool SheetCells::StartRow(std::uint32_t row, std::string& error) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "import/table.h"
+#include "input/csv_split.h"
 
 namespace mra {
 
@@ -22,6 +23,16 @@ inline constexpr std::uint64_t kMaxTableTextBytes = std::uint64_t{32767} * 32766
 inline constexpr const char* kTableTooLargeText =
     "表が大きすぎます。取り込めるのは、最も大きなデータファイル (32,767 行 × 32,766 文字、約 1 GiB) "
     "に入る文字までです。";
+
+// The longest text of one cell: what a data file's line of 32,766
+// characters holds, at most three bytes of UTF-8 each. A longer text is
+// refused while it comes in, so a workbook's one huge string never fills
+// memory.
+inline constexpr std::size_t kMaxCellBytes = 3 * kMaxLineLength;
+
+// Appends a piece of a cell's text; false with `error` set (the part named)
+// when the cell grows past kMaxCellBytes.
+bool AppendCellText(std::string& cell, std::string_view piece, const std::string& part, std::string& error);
 
 // The largest sheet of an office program: rows and columns are numbered from 0
 // here.

@@ -32,6 +32,8 @@ inline constexpr const char* kTooManyRowsText =
 inline constexpr const char* kTooManyColumnsText = "列が多すぎます。取り込めるのは 32,766 列までです。";
 // A reader stopped through its WorkControl.
 inline constexpr const char* kTableReadCancelledText = "表の読み込みを中止しました。";
+// A read that ran out of memory, wherever it did.
+inline constexpr const char* kTableOutOfMemoryText = "メモリが不足しているため、表を読み込めませんでした。";
 
 class CellGrid {
  public:

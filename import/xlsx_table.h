@@ -1,6 +1,8 @@
 #pragma once
-// The reader of .xlsx workbooks behind table_reader.h: libzip opens the
-// container, pugixml parses its parts; this file only maps a sheet's cells.
+// The reader of .xlsx workbooks behind table_reader.h: the parts stream
+// through office_zip.h's reader (the shared strings kept once each, the
+// sheet's cells placed by sheet_cells.h as they come); this file only maps
+// SpreadsheetML's elements to cells.
 
 #include <string>
 #include <string_view>

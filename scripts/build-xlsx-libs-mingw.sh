@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# build-xlsx-libs-mingw.sh: prints the prefix of libzip and pugixml built for
+# build-xlsx-libs-mingw.sh: prints the prefix of libzip and libxml2 built for
 # 64-bit Windows (MinGW-w64) as static libraries, building them first when
 # this machine has none yet. Progress goes to standard error, the prefix alone
 # to standard output:   xlsx=$(scripts/build-xlsx-libs-mingw.sh)
 #
-# The table import reads .xlsx workbooks with them. Debian packages neither
-# for MinGW, so Debian's own source packages are fetched (the versions of the
-# installed libzip-dev and libpugixml-dev) through an apt configuration of
+# The table import reads .xlsx and .ods workbooks with them. Debian packages
+# neither for MinGW, so Debian's own source packages are fetched (the versions
+# of the installed libzip-dev and libxml2-dev) through an apt configuration of
 # this script's own, so the system's sources and package lists stay
 # untouched, and cross-built with cmake/mingw-w64-x86_64.cmake over Debian's
 # zlib for MinGW (libz-mingw-w64-dev), as scripts/build-qt-mingw.sh does for
@@ -33,7 +33,13 @@ mirror=${MRA_DEBIAN_MIRROR:-http://deb.debian.org}
 say() { printf '== %s\n' "$*" >&2; }
 
 common_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF)
-pugixml_options=(-DPUGIXML_BUILD_TESTS=OFF)
+# libxml2: the parser alone, UTF-8 and UTF-16 built in (office parts are in
+# one of them), no iconv or ICU, no compression, no network, no programs.
+libxml2_options=(
+  -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF
+  -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF
+  -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_LEGACY=OFF
+)
 # Only what reading a workbook needs: deflate through zlib, no other
 # compression, no encryption, no tools.
 libzip_options=(
@@ -44,15 +50,15 @@ libzip_options=(
 
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 libzip_version=$(source_version libzip-dev)
-pugixml_version=$(source_version libpugixml-dev)
+libxml2_version=$(source_version libxml2-dev)
 
 key_text=$(
-  printf 'libzip %s\npugixml %s\nzlib %s\n' "$libzip_version" "$pugixml_version" \
+  printf 'libzip %s\nlibxml2 %s\nzlib %s\n' "$libzip_version" "$libxml2_version" \
     "$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
   printf 'compiler %s %s\n' "$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)" \
     "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)"
   printf 'toolchain %s\n' "$(sha256sum <"$toolchain" | cut -d' ' -f1)"
-  printf 'options %s | %s | %s\n' "${common_options[*]}" "${pugixml_options[*]}" "${libzip_options[*]}"
+  printf 'options %s | %s | %s\n' "${common_options[*]}" "${libxml2_options[*]}" "${libzip_options[*]}"
 )
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 dir=$cache/xlsx-$key
@@ -65,7 +71,7 @@ fi
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 if ! flock -n 9; then
-  say "Another run is building libzip and pugixml for MinGW in $cache; waiting for it"
+  say "Another run is building libzip and libxml2 for MinGW in $cache; waiting for it"
   flock 9
 fi
 if [ -f "$dir/.complete" ]; then
@@ -141,9 +147,9 @@ build_library() {  # <name> <source folder> <cmake options...>
   say "$name: $(($(date +%s) - t0)) s"
 }
 
-fetch_source pugixml "$pugixml_version"
-build_library pugixml "$dir/src/pugixml" "${pugixml_options[@]}"
-cp "$dir/src/pugixml/LICENSE.md" "$prefix/share/licenses/pugixml/LICENSE.txt"
+fetch_source libxml2 "$libxml2_version"
+build_library libxml2 "$dir/src/libxml2" "${libxml2_options[@]}"
+cp "$dir/src/libxml2/Copyright" "$prefix/share/licenses/libxml2/LICENSE.txt"
 fetch_source libzip "$libzip_version"
 build_library libzip "$dir/src/libzip" "${libzip_options[@]}"
 cp "$dir/src/libzip/LICENSE" "$prefix/share/licenses/libzip/LICENSE.txt"
@@ -153,5 +159,5 @@ cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/share/licenses/zlib/debi
 rm -rf "$dir/src" "$dir/build"
 echo "$(($(date +%s) - start))" >"$dir/build-seconds"
 touch "$dir/.complete"
-say "libzip and pugixml for MinGW are in $prefix ($(($(date +%s) - start)) s)"
+say "libzip and libxml2 for MinGW are in $prefix ($(($(date +%s) - start)) s)"
 echo "$prefix"

@@ -25,8 +25,8 @@ MRA_BUILD_PACKAGES=(
   # The lint checks of scripts/lint.sh.
   clang-format clang-tidy git
   libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libeigen3-dev libxxhash-dev
-  # The container and the XML of .xlsx workbooks (the table import).
-  libzip-dev libpugixml-dev
+  # The container and the XML of .xlsx and .ods workbooks (the table import).
+  libzip-dev libxml2-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   # Qt Charts, and the OpenGL module its CMake package asks for: bench_results
   # compares its scatter series with the results window's own plot.
@@ -55,12 +55,12 @@ MRA_QT_MINGW_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
 )
 
-# What cross-building libzip and pugixml for MinGW needs
+# What cross-building libzip and libxml2 for MinGW needs
 # (scripts/build-xlsx-libs-mingw.sh): the versions to fetch, zlib for MinGW,
 # apt's source tools and Debian's archive key.
 MRA_XLSX_MINGW_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring
-  libzip-dev libpugixml-dev libz-mingw-w64-dev
+  libzip-dev libxml2-dev libz-mingw-w64-dev
 )
 
 # What test-windows.sh needs beyond building the program: the cross compiler

@@ -63,7 +63,7 @@ for module in "$qt"/share/licenses/*/; do
   for text in "$module"*.txt; do crlf "$text" "$folder/licenses/$(basename "$module")/$(basename "$text")"; done
 done
 crlf /usr/share/common-licenses/LGPL-3 "$folder/licenses/LGPL-3.txt"
-# libzip, pugixml and zlib, linked into both programs (the table import).
+# libzip, libxml2 and zlib, linked into both programs (the table import).
 xlsx=$(sed -n 's/^MRA_XLSX_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 for module in "$xlsx"/share/licenses/*/; do
   mkdir -p "$folder/licenses/$(basename "$module")"
