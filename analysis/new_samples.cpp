@@ -159,7 +159,7 @@ std::optional<NewSampleTable> ReadOtherTable(const std::string& path, MessageSin
 std::optional<NewSampleTable> ReadNewSamplesFile(const std::string& path, MessageSink& messages,
                                                  const std::vector<std::string>& wanted) {
   const std::unordered_set<std::string> wantedSet(wanted.begin(), wanted.end());
-  if (TableKindOfPath(path) == TableKind::Xlsx) return ReadOtherTable(path, messages, wantedSet);
+  if (IsWorkbook(TableKindOfPath(path))) return ReadOtherTable(path, messages, wantedSet);
   NewSampleTable table;
   CollectingTable collector(table, wantedSet);
   DataSet data;

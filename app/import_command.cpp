@@ -84,7 +84,7 @@ bool ReadSource(QWidget* owner, const ImportRequest& request, const TableReadOpt
 FileDialogRequest TableOpenRequest(const QString& initialFolder) {
   FileDialogRequest request;
   request.title = QStringLiteral("取り込む表の指定");
-  request.filter = QStringLiteral("表 (*.xlsx;*.csv;*.tsv;*.txt)|*.xlsx;*.csv;*.tsv;*.txt");
+  request.filter = QStringLiteral("表 (*.xlsx;*.ods;*.csv;*.tsv;*.txt)|*.xlsx;*.ods;*.csv;*.tsv;*.txt");
   request.initialFolder = initialFolder;
   request.kind = FileKind::kTable;
   return request;
@@ -92,8 +92,8 @@ FileDialogRequest TableOpenRequest(const QString& initialFolder) {
 
 bool IsTablePath(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  return suffix == QLatin1String("xlsx") || suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") ||
-         suffix == QLatin1String("txt");
+  return suffix == QLatin1String("xlsx") || suffix == QLatin1String("ods") || suffix == QLatin1String("csv") ||
+         suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
 }
 
 QString RunImportCommand(QWidget* owner, const UiServices& services, const ImportRequest& request) {

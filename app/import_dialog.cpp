@@ -41,7 +41,7 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& sourceText, ImportSou
   form->addRow(QStringLiteral("表:"), new QLabel(sourceText, this));
   format_ = new QLabel(this);
   format_->setObjectName(QStringLiteral("ImportFormat"));
-  if (source_.table.format.kind == TableKind::Xlsx) {
+  if (IsWorkbook(source_.table.format.kind)) {
     sheet_ = new QComboBox(this);
     sheet_->setObjectName(QStringLiteral("ImportSheet"));
     for (const std::string& name : source_.table.format.sheets) sheet_->addItem(Text(name));

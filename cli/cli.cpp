@@ -58,7 +58,7 @@ constexpr std::string_view kHelp =
     "      --summary           分析を最後まで行えたとき、分析結果の数値を標準出力に\n"
     "                          書きます（下記）\n"
     "      --predict NEWDATA   分析を最後まで行えたとき、NEWDATA（DATAFILE と同じ形式の\n"
-    "                          データファイル、または 1 行目が列名の表: .xlsx、.csv、\n"
+    "                          データファイル、または 1 行目が列名の表: .xlsx、.ods、.csv、\n"
     "                          .tsv、.txt）の新しいサンプルについて予測値と区間を標準出力に\n"
     "                          書きます（下記）。-o は省略できます\n"
     "      --level L           信頼区間と予測区間の水準（0.5 以上 0.999 以下、省略時は 0.95）\n"

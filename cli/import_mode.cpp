@@ -20,9 +20,10 @@ const std::string_view kImportUsageLine =
 const std::string_view kImportHelp =
     "\n"
     "表の取り込み (--import):\n"
-    "  --import TABLE          Excel のブック (.xlsx) や CSV などの表 (.csv, .tsv, .txt) を\n"
+    "  --import TABLE          Excel のブック (.xlsx)、OpenDocument の表 (.ods) や CSV\n"
+    "                          などの表 (.csv, .tsv, .txt) を\n"
     "                          このプログラムのデータファイルにして -o のファイルに書きます\n"
-    "  --sheet NAME            .xlsx の読むシート。省略時は最初のシート\n"
+    "  --sheet NAME            .xlsx と .ods の読むシート。省略時は最初のシート\n"
     "  --no-header             1 行目も値の行とし、列名を X1, X2, … にします\n"
     "  --header-row N          列名の行を N 行目 (表計算ソフトの行番号。空の行も数えます)\n"
     "                          にします。その上の行 (表の題名など) は読みません。省略時は 1\n"
@@ -181,8 +182,8 @@ int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::o
   readOptions.sheet = o.sheet.value_or("");
   readOptions.hasHeader = !o.noHeader;
   readOptions.headerRow = o.headerRowNumber;
-  if (o.sheet && TableKindOfPath(*o.table) != TableKind::Xlsx) {
-    err << "mra-cli: --sheet は .xlsx の表にだけ使えます。\n" << kImportUsageLine;
+  if (o.sheet && !IsWorkbook(TableKindOfPath(*o.table))) {
+    err << "mra-cli: --sheet は .xlsx と .ods の表にだけ使えます。\n" << kImportUsageLine;
     err.flush();
     return kExitUsage;
   }
@@ -213,7 +214,7 @@ int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::o
 
   const TableFormat& f = table.format;
   std::string format;
-  if (f.kind == TableKind::Xlsx) {
+  if (IsWorkbook(f.kind)) {
     format = "シート「" + f.sheet + "」";
   } else {
     format = "文字コード " + EncodingText(f.encoding) + "、区切り " + SeparatorText(f.separator);

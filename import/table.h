@@ -91,7 +91,9 @@ class CellGrid {
   std::size_t TextBegin(std::size_t cell) const { return cell == 0 ? 0 : cells_[cell - 1].end; }
 };
 
-enum class TableKind { Text, Xlsx, Pasted };
+enum class TableKind { Text, Xlsx, Ods, Pasted };
+// Whether the table came from a workbook, which has sheets to choose from.
+constexpr bool IsWorkbook(TableKind kind) { return kind == TableKind::Xlsx || kind == TableKind::Ods; }
 // How a text table's bytes were decoded.
 enum class TableEncoding { Cp932, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 enum class TableSeparator { Comma, Tab, Semicolon };
@@ -100,8 +102,8 @@ struct TableFormat {
   TableKind kind = TableKind::Text;
   TableEncoding encoding = TableEncoding::Utf8;      // text tables only
   TableSeparator separator = TableSeparator::Comma;  // text tables and pasted cells
-  std::string sheet;                                 // xlsx: the sheet read
-  std::vector<std::string> sheets;                   // xlsx: every sheet, in workbook order
+  std::string sheet;                                 // workbooks: the sheet read
+  std::vector<std::string> sheets;                   // workbooks: every sheet, in workbook order
   // A comma in a number is the decimal point (semicolon-separated files).
   bool decimalComma = false;
   // Rows left out because they held no text at all.

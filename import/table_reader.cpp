@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "import/content_kind.h"
+#include "import/ods_table.h"
 #include "import/text_table.h"
 #include "import/xlsx_table.h"
 #include "platform/files.h"
@@ -63,7 +65,10 @@ TableReadResult Finish(CellGrid cells, TableFormat format, const TableReadOption
 }  // namespace
 
 TableKind TableKindOfPath(const std::string& path) {
-  return LowerExtension(path) == "xlsx" ? TableKind::Xlsx : TableKind::Text;
+  const std::string ext = LowerExtension(path);
+  if (ext == "xlsx" || ext == "xlsm") return TableKind::Xlsx;
+  if (ext == "ods") return TableKind::Ods;
+  return TableKind::Text;
 }
 
 TableReadResult ReadTableBytes(std::string_view bytes, const std::string& name, const TableReadOptions& options,
@@ -71,8 +76,18 @@ TableReadResult ReadTableBytes(std::string_view bytes, const std::string& name, 
   TableReadResult result;
   CellGrid cells;
   TableFormat format;
-  if (TableKindOfPath(name) == TableKind::Xlsx) {
+  const TableKind named = TableKindOfPath(name);
+  const ContentKind content = ContentOf(bytes);
+  if (!ContentFitsName(content, named)) {
+    result.error = NotWhatItsNameSaysText(name, content);
+    return result;
+  }
+  if (named == TableKind::Xlsx) {
     if (!ReadXlsxTable(bytes, options.sheet, cells, format, control, result.error)) return result;
+    return Finish(std::move(cells), std::move(format), options);
+  }
+  if (named == TableKind::Ods) {
+    if (!ReadOdsTable(bytes, options.sheet, cells, format, control, result.error)) return result;
     return Finish(std::move(cells), std::move(format), options);
   }
   format.kind = TableKind::Text;
@@ -157,7 +172,19 @@ TableReadResult ReadPastedTable(std::string_view text, const TableReadOptions& o
 std::vector<std::string> ListSheets(std::string_view bytes) {
   std::vector<std::string> sheets;
   std::string error;
-  ReadXlsxSheetNames(bytes, sheets, error);
+  switch (ContentOf(bytes)) {
+    case ContentKind::Xlsx:
+      ReadXlsxSheetNames(bytes, sheets, error);
+      break;
+    case ContentKind::Ods: {
+      CellGrid cells;
+      TableFormat format;
+      if (ReadOdsTable(bytes, "", cells, format, nullptr, error)) sheets = format.sheets;
+      break;
+    }
+    default:
+      break;
+  }
   return sheets;
 }
 

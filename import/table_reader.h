@@ -1,6 +1,6 @@
 #pragma once
-// Reading a table of another program into names and cells: .xlsx (one
-// sheet), .csv, .tsv and .txt text tables, and cells pasted from a
+// Reading a table of another program into names and cells: .xlsx and .ods
+// (one sheet), .csv, .tsv and .txt text tables, and cells pasted from a
 // spreadsheet (tab-separated text).
 //
 // Text tables: the encoding is taken from the byte order mark (UTF-8,
@@ -19,6 +19,12 @@
 // (#DIV/0! ...), numbers with a date or time format as the texts yyyy/mm/dd,
 // h:mm:ss and yyyy/mm/dd h:mm:ss (number_format.h). A row or cell given twice,
 // or a zip holding one name twice, refuses the workbook.
+//
+// ods: the same from an OpenDocument spreadsheet (ods_table.h).
+//
+// Every file is read as what its bytes are (content_kind.h): an .xls, an
+// .xlsb, a PDF or any binary file is refused with what it is, and a workbook
+// under another name with the extension it needs.
 
 #include <optional>
 #include <string>
@@ -54,8 +60,8 @@ struct TableReadResult {
   std::string error;                // why it failed, in Japanese
 };
 
-// The kind of source a file name gives: .xlsx is a workbook, anything else a
-// text table.
+// The kind of source a file name gives: .xlsx (and .xlsm) and .ods are
+// workbooks, anything else a text table.
 TableKind TableKindOfPath(const std::string& path);
 
 // Reads a file; `control`, when given, is checked between pieces and gets the

@@ -116,7 +116,7 @@ void PredictionTab::ShowNothing(const QString& why) {
 void PredictionTab::OnLoad() {
   FileDialogRequest request;
   request.title = Utf8("新しいサンプルのファイルを開く");
-  request.filter = Utf8("データファイルと表 (*.csv;*.txt;*.tsv;*.xlsx)|*.csv;*.txt;*.tsv;*.xlsx");
+  request.filter = Utf8("データファイルと表 (*.csv;*.txt;*.tsv;*.xlsx;*.ods)|*.csv;*.txt;*.tsv;*.xlsx;*.ods");
   request.initialFolder = folder_;
   request.kind = FileKind::kNewSamples;
   const QString path = services_.fileDialogs.GetOpenFileName(this, request);

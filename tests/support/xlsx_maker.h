@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mra::testing {
@@ -98,6 +99,53 @@ inline std::string MakeXlsx(const XlsxParts& parts) {
   zip_source_free(buffer);
   zip_error_fini(&error);
   return bytes;
+}
+
+// Entries written with libzip, each as given, in the order given (stored
+// without compression when `store` names them).
+inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries,
+                           const std::vector<std::string>& store = {}) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  if (archive == nullptr) throw std::runtime_error("zip_open_from_source");
+  zip_source_keep(buffer);
+  for (const auto& [name, text] : entries) {
+    zip_source_t* s = zip_source_buffer(archive, text.data(), text.size(), 0);
+    const zip_int64_t index = s == nullptr ? -1 : zip_file_add(archive, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) throw std::runtime_error("zip_file_add");
+    for (const std::string& stored : store) {
+      if (stored == name) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+  }
+  if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
+  std::string bytes;
+  zip_source_open(buffer);
+  zip_source_seek(buffer, 0, SEEK_END);
+  const zip_int64_t size = zip_source_tell(buffer);
+  zip_source_seek(buffer, 0, SEEK_SET);
+  bytes.resize(static_cast<std::size_t>(size));
+  zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(size));
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return bytes;
+}
+
+// An .ods whose content.xml holds `tables` (table:table elements) in its
+// spreadsheet body, with the usual namespace prefixes.
+inline std::string MakeOds(const std::string& tables) {
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+      "office:version=\"1.3\"><office:body><office:spreadsheet>" +
+      tables + "</office:spreadsheet></office:body></office:document-content>";
+  return MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}},
+                 {"mimetype"});
 }
 
 // The bytes with every occurrence of `from` replaced by `to` of the same
