@@ -109,7 +109,7 @@ bool SheetCells::EndRow(std::string& error) {
     grid_.DropLastRowIfBlank();
     if (grid_.RowCount() < before) rowNumbers_.pop_back();
   }
-  if (!RowsFitDataFile(grid_.RowCount(), 1)) {
+  if (!RowsFitDataFile(grid_.RowCount(), kRowsAboveDataRead)) {
     error = kTooManyRowsText;
     return false;
   }

@@ -23,9 +23,11 @@ namespace mra {
 inline constexpr std::size_t kMaxTableRows = kMaxDataRows;
 inline constexpr std::size_t kMaxTableColumns = kMaxDataVariables;
 
-// A reader checks RowsFitDataFile (data_limits.h) while it reads, with one
-// header row taken for granted: past that no choice of header makes the table
-// fit.
+// The rows a reader allows for above the data while it reads (the header and
+// title rows above it, TableReadOptions::headerRow), checking
+// RowsFitDataFile(rows, kRowsAboveDataRead): past that no choice of header row
+// makes the table fit. The exact rule follows once the header row is known.
+inline constexpr std::size_t kRowsAboveDataRead = kMaxTableRows;
 
 inline constexpr const char* kTooManyRowsText =
     "行が多すぎます。取り込めるのは 32,767 行 (見出しの行を除く) までです。";

@@ -275,7 +275,7 @@ bool SplitTableText(std::string_view text, TableSeparator separator, CellGrid& c
     const std::size_t before = cells.RowCount();
     cells.DropLastRowIfBlank();
     if (cells.RowCount() < before) ++format.blankRowsSkipped;
-    if (!RowsFitDataFile(cells.RowCount(), 1)) {
+    if (!RowsFitDataFile(cells.RowCount(), kRowsAboveDataRead)) {
       error = kTooManyRowsText;
       return false;
     }

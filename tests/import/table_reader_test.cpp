@@ -1,6 +1,7 @@
 #include "import/table_reader.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,6 +234,36 @@ TEST(TableLimits, RefusesMoreRowsThanADataFileHolds) {
   // Exactly as many as a data file holds are read.
   text.resize(text.size() - 2);
   EXPECT_TRUE(ReadTableBytes(text, "t.csv", {}).table.has_value());
+}
+
+// Title rows above the header row are no data: a full table under a title
+// fits, one row more does not; in a text table and in a workbook alike.
+TEST(TableLimits, RowsAboveTheHeaderRowDoNotCount) {
+  TableReadOptions options;
+  options.headerRow = 3;
+  for (const int dataRows : {32767, 32768}) {
+    std::string text = "2024年 売上\n\nx\n";
+    testing::XlsxParts parts;
+    std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>2024年 売上</t></is></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    for (int i = 0; i < dataRows; ++i) {
+      text += "1\n";
+      const std::string row = std::to_string(i + 4);
+      rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>1</v></c></row>";
+    }
+    parts.sheets.push_back({"Sheet1", rows});
+    for (const auto& [bytes, name] : {std::pair{text, "t.csv"}, std::pair{testing::MakeXlsx(parts), "t.xlsx"}}) {
+      const TableReadResult r = ReadTableBytes(bytes, name, options);
+      if (dataRows == 32767) {
+        ASSERT_TRUE(r.table.has_value()) << name << ": " << r.error;
+        EXPECT_EQ(r.table->cells.RowCount(), 32767u) << name;
+      } else {
+        EXPECT_FALSE(r.table.has_value()) << name;
+        EXPECT_EQ(r.error, kTooManyRowsText) << name;
+      }
+    }
+  }
 }
 
 // Without a header the first row is data too: one row fewer fits.
