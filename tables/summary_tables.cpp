@@ -24,7 +24,13 @@ struct ModelRow {
   const char* name;
   FrontEnds appears;
   std::function<Cell(S)> value;
+  // What the window's 備考 says beside a value that could be had.
+  const char* note = "";
 };
+
+constexpr const char* kAicNote = "レポートと同じ式。変数選択の選択用AIC とはサンプル数だけで決まる差があります";
+constexpr const char* kBicNote = "R の BIC()。変数選択の選択用BIC とはサンプル数だけで決まる差があります";
+constexpr const char* kAccuracyNote = "条件数から見積もった、この画面の値の正しい有効数字の桁数";
 
 Cell CountOf(int n) { return Cell::Count(n); }
 
@@ -38,10 +44,11 @@ std::vector<ModelRow> ModelRows(S s) {
       {"残差標準誤差", kEveryFrontEnd, [](S r) { return Cell::Number(r.sigma); }},
       {"F値", kEveryFrontEnd, [](S r) { return Cell::Number(r.f); }},
       {"F値のp値", kEveryFrontEnd, [](S r) { return Cell::PValue(r.fPValue); }},
-      {"AIC", kEveryFrontEnd, [](S r) { return Cell::Number(r.aic); }},
+      {"AIC", kEveryFrontEnd, [](S r) { return Cell::Number(r.aic); }, kAicNote},
       {"対数尤度", kEveryFrontEnd, [](S r) { return Cell::Number(r.logLikelihood); }},
-      {"BIC", kEveryFrontEnd, [](S r) { return Cell::Number(r.bic); }},
+      {"BIC", kEveryFrontEnd, [](S r) { return Cell::Number(r.bic); }, kBicNote},
       {"ダービン・ワトソン比", kEveryFrontEnd, [](S r) { return Cell::Number(r.durbinWatson); }},
+      {"精度の目安", kEveryFrontEnd, [](S r) { return Cell::Number(r.accuracyDigits); }, kAccuracyNote},
   };
   if (s.excludedSamples) {
     rows.insert(rows.begin() + 1, ModelRow{"除外したサンプル数", kEveryFrontEnd,
@@ -62,9 +69,20 @@ Table ModelFiguresTable(S s) {
   table.columns.push_back({"値", CellKind::Number, kEveryFrontEnd, [at, &s](int row) { return at(row).value(s); }});
   table.columns.push_back({"備考", CellKind::Text, kWindowOnly, [at, &s](int row) {
                              const Cell value = at(row).value(s);
-                             return Cell::Text(value.Filled() ? std::string() : std::string(value.figure.reason));
+                             return Cell::Text(value.Filled() ? std::string(at(row).note)
+                                                              : std::string(value.figure.reason));
                            }});
   return table;
+}
+
+std::string AccuracyNote(S s) {
+  if (!s.reportCoefficientDigit) return {};
+  std::string note = "レポートの回帰係数は丸めの影響で " + std::to_string(*s.reportCoefficientDigit) +
+                     " 桁目から異なります。ここの値は残差から精密に計算したものです";
+  if (s.accuracyDigits.value) {
+    note += "（精度の目安: 有効数字 " + std::to_string(static_cast<int>(*s.accuracyDigits.value)) + " 桁）";
+  }
+  return note + "。";
 }
 
 Table CoefficientTable(S s, double level) {

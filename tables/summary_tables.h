@@ -3,6 +3,7 @@
 // `mra-cli --summary` and the results window. Each description reads the
 // summary it was made from, which must outlive it (or be its `source`).
 
+#include <string>
 #include <vector>
 
 #include "analysis/run_summary.h"
@@ -13,8 +14,14 @@ namespace mra {
 // 項目, 値 (and 備考 in the window: the reason where a value is empty): the
 // sample count, the samples left out (only where the run left some out), the
 // explanatory count, the residual degrees of freedom (window only), then
-// the model's figures.
+// the model's figures, last 精度の目安 (the significant digits the condition
+// of the model's columns leaves the figures beside the report); 備考 also
+// says what AIC, BIC and 精度の目安 are.
 Table ModelFiguresTable(const RunSummary& summary);
+// Where the report's printed coefficients differ from the accurate ones:
+// 「レポートの回帰係数は丸めの影響で N 桁目から異なります。…」 with the
+// accuracy digits; empty where they read the same.
+std::string AccuracyNote(const RunSummary& summary);
 // One row per explanatory variable in model order, then 定数: the
 // coefficient with its test (and 有意性, the p-value's mark, in the window),
 // the confidence interval at `level`, its headers naming the level

@@ -57,6 +57,8 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   sidePart->addWidget(legend);
   coefficientGaps_ = Note("lblCoefficientGaps", topPage);
   sidePart->addWidget(coefficientGaps_);
+  accuracy_ = Note("lblAccuracyNote", topPage);
+  sidePart->addWidget(accuracy_);
   top->addLayout(sidePart, 1);
   splitter_->addWidget(topPage);
 
@@ -99,6 +101,8 @@ void OverviewTab::SetSummary(std::shared_ptr<const RunSummary> summary) {
   const bool anyPivot = !summary_->pivotWarnings.empty();
   pivots_->setVisible(anyPivot);
   pivotNone_->setVisible(!anyPivot);
+  accuracy_->setText(QString::fromStdString(AccuracyNote(*summary_)));
+  accuracy_->setVisible(!accuracy_->text().isEmpty());
 }
 
 void OverviewTab::ShowCoefficients() {

@@ -46,6 +46,7 @@ class OverviewTab final : public QWidget {
   ResultTableView* coefficients_ = nullptr;
   QLabel* pivotNone_ = nullptr;
   QLabel* coefficientGaps_ = nullptr;
+  QLabel* accuracy_ = nullptr;  // where the report's printed coefficients differ from the accurate ones
   QComboBox* level_ = nullptr;
   ChecksPart* checks_ = nullptr;
 };

@@ -209,7 +209,7 @@ TEST(ResultTables, CoefficientTableShowsEveryFigureInTheWindowsForms) {
 TEST(ResultTables, ModelFiguresTableGivesTheReasonBesideAnEmptyValue) {
   std::unique_ptr<ResultTableModel> model(WindowTable(SmallSummary(false), ModelFiguresTable));
   EXPECT_EQ(Headers(*model), Q({"項目", "値", "備考"}));
-  ASSERT_EQ(model->rowCount(), 12);
+  ASSERT_EQ(model->rowCount(), 13);
   const std::vector<QStringList> expected = {
       Q({"サンプル数", "4", ""}),
       Q({"説明変数の数", "2", ""}),
@@ -219,12 +219,13 @@ TEST(ResultTables, ModelFiguresTableGivesTheReasonBesideAnEmptyValue) {
       Q({"残差標準誤差", "0.333333333333333", ""}),
       Q({"F値", "2", ""}),
       Q({"F値のp値", "< 2.2e-16", ""}),
-      Q({"AIC", "12.5", ""}),
+      Q({"AIC", "12.5", "レポートと同じ式。変数選択の選択用AIC とはサンプル数だけで決まる差があります"}),
       Q({"対数尤度", "-5.25", ""}),
       Q({"BIC", "", kNoBic}),
       Q({"ダービン・ワトソン比", "", kNoDw}),
+      Q({"精度の目安", "", ""}),
   };
-  for (int r = 0; r < 12; ++r) EXPECT_EQ(Row(*model, r), expected[static_cast<std::size_t>(r)]) << "row " << r;
+  for (int r = 0; r < 13; ++r) EXPECT_EQ(Row(*model, r), expected[static_cast<std::size_t>(r)]) << "row " << r;
 }
 
 struct SampleColumnsCase {

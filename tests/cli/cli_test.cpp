@@ -292,9 +292,9 @@ TEST_F(CliTest, SummaryWithoutOutputWritesNoReport) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
       << "only the data file";
   const std::vector<std::string> lines = TextLines(out.str());
-  // 12 model lines, 1 + 2 + 1 coefficient lines, 1 + 5 sample lines, 1 + 4
+  // 13 model lines, 1 + 2 + 1 coefficient lines, 1 + 5 sample lines, 1 + 4
   // test lines, 1 + 3 condition lines, four empty lines.
-  ASSERT_EQ(lines.size(), 35u);
+  ASSERT_EQ(lines.size(), 36u);
   EXPECT_EQ(lines[0], "項目\t値");
   EXPECT_EQ(lines[1], "サンプル数\t5");
   EXPECT_EQ(lines[2], "説明変数の数\t2");
@@ -302,43 +302,44 @@ TEST_F(CliTest, SummaryWithoutOutputWritesNoReport) {
   EXPECT_EQ(lines[9].rfind("対数尤度\t", 0), 0u);
   EXPECT_EQ(lines[10].rfind("BIC\t", 0), 0u);
   EXPECT_EQ(lines[11].rfind("ダービン・ワトソン比\t", 0), 0u);
-  EXPECT_EQ(lines[12], "");
+  EXPECT_EQ(lines[12].rfind("精度の目安\t", 0), 0u);
+  EXPECT_EQ(lines[13], "");
   EXPECT_EQ(
-      lines[13],
+      lines[14],
       "変数\t回帰係数\t標準誤差\tt値\tp値\t95%信頼区間下限\t95%信頼区間上限\t標準回帰係数\t偏相関係数\tVIF\t許容度"
       "\tHC3標準誤差\tHC3 t値\tHC3 p値");
-  EXPECT_EQ(lines[14].rfind("広告\t", 0), 0u);
-  EXPECT_EQ(lines[15].rfind("面積\t", 0), 0u);
-  EXPECT_EQ(lines[16].rfind("定数\t", 0), 0u);
-  const std::vector<std::string> intercept = Cells(lines[16]);
+  EXPECT_EQ(lines[15].rfind("広告\t", 0), 0u);
+  EXPECT_EQ(lines[16].rfind("面積\t", 0), 0u);
+  EXPECT_EQ(lines[17].rfind("定数\t", 0), 0u);
+  const std::vector<std::string> intercept = Cells(lines[17]);
   ASSERT_EQ(intercept.size(), 14u);
   for (std::size_t c = 7; c <= 10; ++c) EXPECT_EQ(intercept[c], "") << "no standardized figures for the intercept";
   for (std::size_t c = 11; c <= 13; ++c) EXPECT_NE(intercept[c], "") << "the intercept's HC3 figures";
-  EXPECT_EQ(lines[17], "");
-  EXPECT_EQ(lines[18],
+  EXPECT_EQ(lines[18], "");
+  EXPECT_EQ(lines[19],
             "No\t識別名\t実測値\t予測値\t残差\t標準化残差\tスチューデント化残差\tてこ比\tクックの距離\tDFFITS\tCOVRATIO"
             "\tDFBETAS:広告\tDFBETAS:面積\tDFBETAS:定数\t影響大");
-  EXPECT_EQ(lines[19].rfind("1\ta\t1\t", 0), 0u) << lines[19];
-  EXPECT_EQ(lines[23].rfind("5\te\t6\t", 0), 0u) << lines[23];
-  for (std::size_t l = 19; l <= 23; ++l) {
+  EXPECT_EQ(lines[20].rfind("1\ta\t1\t", 0), 0u) << lines[20];
+  EXPECT_EQ(lines[24].rfind("5\te\t6\t", 0), 0u) << lines[24];
+  for (std::size_t l = 20; l <= 24; ++l) {
     const std::vector<std::string> cells = Cells(lines[l]);
     ASSERT_EQ(cells.size(), 15u);
     EXPECT_TRUE(cells[14] == "0" || cells[14] == "1") << lines[l];
   }
-  EXPECT_EQ(lines[24], "");
-  EXPECT_EQ(lines[25], "検定\t統計量\t自由度\tp値");
-  EXPECT_EQ(lines[26].rfind("Breusch-Pagan\t", 0), 0u);
-  EXPECT_EQ(Cells(lines[26]).at(2), "2") << "two degrees of freedom";
-  EXPECT_EQ(lines[27], "White\t\t\t") << "five regressors are more than N - 2 = 3";
-  EXPECT_EQ(lines[28].rfind("Shapiro-Wilk\t", 0), 0u);
-  EXPECT_EQ(Cells(lines[28]).at(2), "") << "no degrees of freedom";
-  EXPECT_EQ(lines[29].rfind("Jarque-Bera\t", 0), 0u);
-  EXPECT_EQ(Cells(lines[29]).at(2), "2");
-  EXPECT_EQ(lines[30], "");
-  EXPECT_EQ(lines[31], "次元\t固有値\t条件指数\t分散比率:定数\t分散比率:広告\t分散比率:面積");
-  EXPECT_EQ(lines[32].rfind("1\t", 0), 0u);
-  EXPECT_EQ(Cells(lines[32]).at(2), "1") << "the largest singular value's index";
-  EXPECT_EQ(lines[34].rfind("3\t", 0), 0u);
+  EXPECT_EQ(lines[25], "");
+  EXPECT_EQ(lines[26], "検定\t統計量\t自由度\tp値");
+  EXPECT_EQ(lines[27].rfind("Breusch-Pagan\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[27]).at(2), "2") << "two degrees of freedom";
+  EXPECT_EQ(lines[28], "White\t\t\t") << "five regressors are more than N - 2 = 3";
+  EXPECT_EQ(lines[29].rfind("Shapiro-Wilk\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[29]).at(2), "") << "no degrees of freedom";
+  EXPECT_EQ(lines[30].rfind("Jarque-Bera\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[30]).at(2), "2");
+  EXPECT_EQ(lines[31], "");
+  EXPECT_EQ(lines[32], "次元\t固有値\t条件指数\t分散比率:定数\t分散比率:広告\t分散比率:面積");
+  EXPECT_EQ(lines[33].rfind("1\t", 0), 0u);
+  EXPECT_EQ(Cells(lines[33]).at(2), "1") << "the largest singular value's index";
+  EXPECT_EQ(lines[35].rfind("3\t", 0), 0u);
 }
 
 // The level of the intervals: their headers carry it in its shortest percent
@@ -362,16 +363,16 @@ TEST_F(CliTest, SummaryIntervalsFollowTheLevel) {
     ASSERT_EQ(Run(args), 0) << level;
     const std::vector<std::string> lines = TextLines(out.str());
     ASSERT_EQ(lines.size(), at95.size());
-    const std::vector<std::string> header = Cells(lines[13]);
+    const std::vector<std::string> header = Cells(lines[14]);
     EXPECT_EQ(header.at(5), percent + "%信頼区間下限");
     EXPECT_EQ(header.at(6), percent + "%信頼区間上限");
-    const std::vector<std::string> row = Cells(lines[14]), row95 = Cells(at95[14]);
+    const std::vector<std::string> row = Cells(lines[15]), row95 = Cells(at95[15]);
     const double low = std::stod(row.at(5)), high = std::stod(row.at(6));
     const double low95 = std::stod(row95.at(5)), high95 = std::stod(row95.at(6));
     EXPECT_DOUBLE_EQ(low + high, low95 + high95) << "the same centre";
     EXPECT_EQ(high - low < high95 - low95, std::stod(percent) < 95) << level;
     for (std::size_t l = 0; l < lines.size(); ++l) {
-      if (l < 13 || l > 16) {
+      if (l < 14 || l > 17) {
         EXPECT_EQ(lines[l], at95[l]) << "only the intervals change";
       }
     }
@@ -395,7 +396,7 @@ TEST_F(CliTest, SummaryLeavesTheReportAsItWas) {
   std::filesystem::remove(report);
   ASSERT_EQ(Run({"--summary", "-d", "売上高", "-i", "店舗", "-o", report, sample}), 0);
   EXPECT_EQ(ReadBytes(report), plain);
-  EXPECT_EQ(TextLines(out.str()).size(), 12u + 1 + 5 + 1 + 21 + 1 + 5 + 1 + 5);
+  EXPECT_EQ(TextLines(out.str()).size(), 13u + 1 + 5 + 1 + 21 + 1 + 5 + 1 + 5);
 }
 
 // Names and identifier texts go out as they are, except that a TAB, which
@@ -405,22 +406,22 @@ TEST_F(CliTest, SummaryNamesAreTheDataFilesOwn) {
   const std::string data = Data({"id", "y", "=x\t1", "@z"}, {"a\tb,1,2,7", "-c,3,5,1", "=d,4,4,4", "e,8,9,2"});
   EXPECT_EQ(Run({"--summary", "-i", "id", "-d", "y", data}), 0) << err.str();
   const std::vector<std::string> lines = TextLines(out.str());
-  ASSERT_EQ(lines.size(), 34u);
-  EXPECT_EQ(lines[14].rfind("=x 1\t", 0), 0u) << lines[14];
-  EXPECT_EQ(lines[15].rfind("@z\t", 0), 0u) << lines[15];
-  EXPECT_NE(lines[18].find("\tDFBETAS:=x 1\tDFBETAS:@z\tDFBETAS:定数\t影響大"), std::string::npos) << lines[18];
-  EXPECT_EQ(lines[19].rfind("1\ta b\t1\t", 0), 0u) << lines[19];
-  EXPECT_EQ(lines[20].rfind("2\t-c\t3\t", 0), 0u) << lines[20];
-  EXPECT_EQ(lines[21].rfind("3\t=d\t4\t", 0), 0u) << lines[21];
-  EXPECT_EQ(lines[30], "次元\t固有値\t条件指数\t分散比率:定数\t分散比率:=x 1\t分散比率:@z");
+  ASSERT_EQ(lines.size(), 35u);
+  EXPECT_EQ(lines[15].rfind("=x 1\t", 0), 0u) << lines[15];
+  EXPECT_EQ(lines[16].rfind("@z\t", 0), 0u) << lines[16];
+  EXPECT_NE(lines[19].find("\tDFBETAS:=x 1\tDFBETAS:@z\tDFBETAS:定数\t影響大"), std::string::npos) << lines[19];
+  EXPECT_EQ(lines[20].rfind("1\ta b\t1\t", 0), 0u) << lines[20];
+  EXPECT_EQ(lines[21].rfind("2\t-c\t3\t", 0), 0u) << lines[21];
+  EXPECT_EQ(lines[22].rfind("3\t=d\t4\t", 0), 0u) << lines[22];
+  EXPECT_EQ(lines[31], "次元\t固有値\t条件指数\t分散比率:定数\t分散比率:=x 1\t分散比率:@z");
 }
 
 TEST_F(CliTest, SummaryWithoutIdentifierLeavesItsCellEmpty) {
   const std::string data = Data({"y", "x"}, {"1,2", "3,5", "4,4", "8,9"});
   EXPECT_EQ(Run({"--summary", data}), 0) << err.str();
   const std::vector<std::string> lines = TextLines(out.str());
-  ASSERT_EQ(lines.size(), 12u + 1 + 3 + 1 + 5 + 1 + 5 + 1 + 3);
-  EXPECT_EQ(lines[18].rfind("1\t\t1\t", 0), 0u) << lines[18];
+  ASSERT_EQ(lines.size(), 13u + 1 + 3 + 1 + 5 + 1 + 5 + 1 + 3);
+  EXPECT_EQ(lines[19].rfind("1\t\t1\t", 0), 0u) << lines[19];
 }
 
 struct FailedRunCase {

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModelFiguresTable, ResidualDegreesOfFreedomInTheWindowOnlyExcludedWhereSamplesWereLeftOut) {
   const Strings common = {"決定係数", "自由度調整済み決定係数", "残差標準誤差", "F値", "F値のp値", "AIC", "対数尤度",
-                          "BIC",      "ダービン・ワトソン比"};
+                          "BIC",      "ダービン・ワトソン比",   "精度の目安"};
   EXPECT_EQ(FirstColumn(ModelFiguresTable(SmallSummary(false, false)), kCommandLine),
             Prefixed({"サンプル数", "説明変数の数"}, common));
   EXPECT_EQ(FirstColumn(ModelFiguresTable(SmallSummary(false, true)), kCommandLine),
@@ -149,11 +149,29 @@ TEST(ModelFiguresTable, ResidualDegreesOfFreedomInTheWindowOnlyExcludedWhereSamp
 
   const RunSummary s = SmallSummary(false, false);
   const Table window = ShownIn(ModelFiguresTable(s), kWindow);
-  ASSERT_EQ(window.rows, 12);
+  ASSERT_EQ(window.rows, 13);
   EXPECT_EQ(window.columns[1].cell(2).kind, CellKind::Count);
   EXPECT_EQ(window.columns[1].cell(7).kind, CellKind::PValue);
   EXPECT_EQ(window.columns[2].cell(4).text, "残差の自由度が 0 です");
   EXPECT_EQ(window.columns[2].cell(3).text, "");
+  // The window says which AIC and BIC these are, and what 精度の目安 holds.
+  RunSummary figures = s;
+  figures.aic = figures.bic = figures.accuracyDigits = Figure::Of(12);
+  const Table noted = ShownIn(ModelFiguresTable(figures), kWindow);
+  EXPECT_NE(noted.columns[2].cell(8).text.find("選択用AIC とはサンプル数だけで決まる差"), std::string::npos);
+  EXPECT_NE(noted.columns[2].cell(10).text.find("選択用BIC"), std::string::npos);
+  EXPECT_EQ(noted.columns[0].cell(12).text, "精度の目安");
+  EXPECT_NE(noted.columns[2].cell(12).text.find("有効数字"), std::string::npos);
+}
+
+TEST(AccuracyNoteText, OnlyWhereTheReportsCoefficientsDiffer) {
+  RunSummary s = SmallSummary(false, false);
+  EXPECT_EQ(AccuracyNote(s), "");
+  s.reportCoefficientDigit = 6;
+  s.accuracyDigits = Figure::Of(9);
+  EXPECT_EQ(AccuracyNote(s),
+            "レポートの回帰係数は丸めの影響で 6 桁目から異なります。ここの値は残差から精密に計算したものです"
+            "（精度の目安: 有効数字 9 桁）。");
 }
 
 TEST(SummaryText, CommandLineBlocksSkipTheWindowsTablesAndKeepEveryBit) {
