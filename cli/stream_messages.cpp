@@ -14,7 +14,11 @@ VisibleTextStream::Buf::int_type VisibleTextStream::Buf::overflow(int_type c) {
 }
 
 std::streamsize VisibleTextStream::Buf::xsputn(const char* s, std::streamsize n) {
-  pending_.append(s, static_cast<std::size_t>(n));
+  const std::string_view text(s, static_cast<std::size_t>(n));
+  pending_.append(text);
+  // Whole lines go on at once, so that they keep their order with what is
+  // written to the other stream meanwhile.
+  if (text.find('\n') != std::string_view::npos) sync();
   return n;
 }
 

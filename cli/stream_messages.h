@@ -12,8 +12,8 @@ namespace mra {
 
 // Passes text on to another stream with each control character but TAB and
 // LF as a space (utf8::WithoutControls), so that no name or cell of a table
-// reaches a terminal as a command. Text goes on at each flush; a UTF-8
-// sequence cut by a flush waits for its rest.
+// reaches a terminal as a command. Text goes on at each line end and flush;
+// a UTF-8 sequence cut there waits for its rest.
 class VisibleTextStream : public std::ostream {
  public:
   explicit VisibleTextStream(std::ostream& to) : std::ostream(&buf_), buf_(to) {}

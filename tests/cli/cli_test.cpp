@@ -14,6 +14,7 @@
 
 #include "../analysis/testing_data.h"
 #include "../engine/testing_report.h"
+#include "cli/stream_messages.h"
 
 namespace mra {
 namespace {
@@ -492,6 +493,26 @@ TEST_F(CliTest, IdentifiersDecodeByTheWholeFileEvenWhenOnlyItsEndShowsTheEncodin
   ASSERT_NE(last, lines.end());
   EXPECT_EQ(last->rfind("20001\t売上\t3\t", 0), 0u) << *last;
   EXPECT_EQ(err.str(), "");
+}
+
+// A C1 control cut by a flush is still seen; lines keep their order with
+// the other stream's when both go to one place.
+TEST(VisibleTextStreamTest, ControlsBecomeSpacesAcrossFlushesAndLinesKeepTheirOrder) {
+  std::ostringstream to;
+  {
+    VisibleTextStream err(to);
+    err << "a\xC2" << std::flush;
+    err << "\x9B"
+           "2J\x1B\x07 \xC2"
+        << std::flush;
+    err << "\xA0"
+           "b\tc\n";
+    to << "out\n";
+    err << "d\n";
+  }
+  EXPECT_EQ(to.str(),
+            "a 2J   \xC2\xA0"
+            "b\tc\nout\nd\n");
 }
 
 }  // namespace
