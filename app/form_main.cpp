@@ -242,6 +242,9 @@ void FormMain::BuildMenus() {
 
   QMenu* menuHep = menuBar()->addMenu(QStringLiteral("補助(&H)"));
   menuHep->setObjectName(QStringLiteral("menuHep"));
+  QAction* menuHelpGuide = menuHep->addAction(QStringLiteral("使い方(&U)"), this, &FormMain::OnGuideCommand);
+  menuHelpGuide->setObjectName(QStringLiteral("menuHelpGuide"));
+  menuHelpGuide->setShortcut(QKeySequence::HelpContents);
   QAction* menuHelpVersion = menuHep->addAction(QStringLiteral("バージョン(&V)"), this, &FormMain::OnVersionCommand);
   menuHelpVersion->setObjectName(QStringLiteral("menuHelpVersion"));
 }
@@ -513,6 +516,21 @@ void FormMain::OpenReportFolder() {
     services_.messages.ShowMessage(
         "フォルダーを開くプログラムが見つかりませんでした。レポートは「" + report_.toStdString() + "」にあります。",
         kWarningTitle, MessageIcon::Information);
+  }
+}
+
+void FormMain::OnGuideCommand() {
+  const QString guide = QDir::toNativeSeparators(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guide/index.html")));
+  if (!QFileInfo(guide).isFile()) {
+    services_.messages.ShowMessage("使い方のページ「" + guide.toStdString() + "」が見つかりません。", "使い方",
+                                   MessageIcon::Exclamation);
+    return;
+  }
+  if (!services_.opener.OpenPage(guide.toStdString())) {
+    services_.messages.ShowMessage("使い方のページを開くプログラムが見つかりませんでした。「" + guide.toStdString() +
+                                       "」をブラウザーで開いてください。",
+                                   "使い方", MessageIcon::Information);
   }
 }
 

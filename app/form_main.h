@@ -95,6 +95,8 @@ class FormMain final : public QMainWindow {
   void TakeRun(AnalysisCommandResult& result);
   void ShowResults();
   void OnVersionCommand();
+  // 使い方: the guide beside the program, in the desktop's browser.
+  void OnGuideCommand();
   // 最近使ったファイル: the kept list as menu entries; choosing one that is
   // gone removes it and says so.
   void RebuildRecentMenu();

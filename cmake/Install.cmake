@@ -18,6 +18,7 @@ set(MRA_PROGRAM_DIR opt/mra)
 install(TARGETS mra mra-cli RUNTIME DESTINATION ${MRA_PROGRAM_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/sample.csv ${CMAKE_SOURCE_DIR}/examples/new_stores.csv ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${MRA_PROGRAM_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/guide DESTINATION ${MRA_PROGRAM_DIR})
 
 # Relative links, right in any prefix.
 foreach(program mra mra-cli)

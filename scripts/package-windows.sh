@@ -50,6 +50,7 @@ done
 
 cp /usr/share/qt6/translations/qtbase_ja.qm "$folder/translations/"
 cp "$root"/examples/*.csv "$folder/"
+cp -r "$root/docs/guide" "$folder/"
 # Texts for Windows: CR LF line ends; the read-me as UTF-8 with a byte order
 # mark, which every Notepad reads.
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }

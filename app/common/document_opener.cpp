@@ -128,8 +128,13 @@ class SystemDocumentOpener final : public DocumentOpener {
 #endif
   }
 
-  bool OpenFolder(const std::string& folder) override {
-    const QString path = QString::fromStdString(folder);
+  bool OpenFolder(const std::string& folder) override { return OpenWithDesktop(folder); }
+  bool OpenPage(const std::string& path) override { return OpenWithDesktop(path); }
+
+ private:
+  // The desktop's own program for a folder or a page.
+  static bool OpenWithDesktop(const std::string& file) {
+    const QString path = QString::fromStdString(file);
 #ifdef _WIN32
     const std::wstring wide = path.toStdWString();
     const auto result = reinterpret_cast<INT_PTR>(
@@ -141,7 +146,6 @@ class SystemDocumentOpener final : public DocumentOpener {
 #endif
   }
 
- private:
   std::function<void(const std::string& path)> launchFailed_;
 };
 

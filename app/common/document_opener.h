@@ -22,6 +22,9 @@ class DocumentOpener {
   // Shows the folder `folder` (UTF-8) in the desktop's file manager; false
   // when no program could be asked.
   virtual bool OpenFolder(const std::string& /*folder*/) { return false; }
+  // Shows the HTML page at `path` (UTF-8) in the desktop's browser; false
+  // when no program could be asked.
+  virtual bool OpenPage(const std::string& /*path*/) { return false; }
 };
 
 // The desktop's own opener: the shell's "open" operation on Windows (in a

@@ -215,6 +215,24 @@ TEST_F(EverydayWindow, ARecentFileThatIsGoneIsRemovedWithAMessage) {
   EXPECT_FALSE(data_.m_dataLoaded);
 }
 
+// F1 opens the guide that lies beside the program (the build copies it
+// there, as the installation does) in the desktop's browser.
+TEST_F(EverydayWindow, F1OpensTheGuideBesideTheProgram) {
+  FormMain window(data_, recorded_.services);
+  QAction* guide = Find<QAction>(window, "menuHelpGuide");
+  EXPECT_EQ(guide->shortcut(), QKeySequence(Qt::Key_F1));
+  guide->trigger();
+  const QString page = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guide/index.html"));
+  ASSERT_EQ(recorded_.opener.pages.size(), 1u);
+  EXPECT_EQ(Q(recorded_.opener.pages[0]), QDir::toNativeSeparators(page));
+  EXPECT_TRUE(QFileInfo(page).isFile());
+  EXPECT_TRUE(recorded_.messages.messages.empty());
+  recorded_.opener.launches = false;  // no browser: the message says where the page is
+  guide->trigger();
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_NE(recorded_.messages.messages[0].text.find(QDir::toNativeSeparators(page).toStdString()), std::string::npos);
+}
+
 TEST_F(EverydayWindow, OpenHasCtrlOAndAsksForItsFile) {
   FormMain window(data_, recorded_.services);
   QAction* open = Find<QAction>(window, "menuFileOpen");

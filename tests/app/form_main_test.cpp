@@ -253,7 +253,7 @@ TEST_F(FormMainTest, HasTheMenusWithTheirAccessKeysAndSeparator) {
        "分析(&A)",
        {"重回帰分析（単純版）", "変数選択(&S)…", "-", "欠測値のあるサンプルを除いて分析する"}},
       {"menuResult", {}, "結果(&R)", {}},
-      {"menuHep", {"menuHelpVersion"}, "補助(&H)", {"バージョン(&V)"}},
+      {"menuHep", {"menuHelpGuide", "menuHelpVersion"}, "補助(&H)", {"使い方(&U)", "バージョン(&V)"}},
   };
   const QList<QAction*> bar = window_.menuBar()->actions();
   ASSERT_EQ(bar.size(), static_cast<qsizetype>(expected.size()));

@@ -68,6 +68,11 @@ class RecordingOpener final : public DocumentOpener {
     folders.push_back(folder);
     return launches;
   }
+  bool OpenPage(const std::string& path) override {
+    pages.push_back(path);
+    return launches;
+  }
+  std::vector<std::string> pages;
   std::vector<std::string> opened;
   std::vector<std::string> folders;
   bool launches = true;  // false: the desktop has no program to ask

@@ -15,7 +15,11 @@
 #                 run refused;
 #   cancel-run    a run on that file stopped with キャンセル in its summary,
 #                 its report's sections written: the report at the path
-#                 kept, nothing opened, no results.
+#                 kept, nothing opened, no results;
+#   folders       the open dialog starts, after a restart, in the folder of
+#                 the data file opened before (a bare name typed there opens);
+#   guide         F1 hands the guide beside the program to the desktop.
+# After every message the main window must have the keys again (Alt+F, O).
 # Each step waits for the state it needs (x-session.sh), never for a time.
 # Screenshots of every step and the logs go to <build folder>/screen-run/.
 # MRA_SCREEN_DPI=144 runs it at 144 dpi (QT_FONT_DPI); MRA_SCREEN_CASES
@@ -29,7 +33,7 @@ run=$build/screen-run
 rm -rf "$run"
 mkdir -p "$run/work" "$run/fake-bin"
 . "$here/x-session.sh"
-cases=${MRA_SCREEN_CASES:-walkthrough read-only changed failed-load cancel-load cancel-run}
+cases=${MRA_SCREEN_CASES:-walkthrough read-only changed failed-load cancel-load cancel-run folders guide}
 dpi=${MRA_SCREEN_DPI:-96}
 start=$(date +%s)
 
@@ -193,6 +197,34 @@ case_cancel-run() {
   throttle_start
   key Return
   stop_the_run "$run/work/big-report.csv" "$(stat -c %s "$run/work/big-report-cli.csv")" "$run/opened.txt"
+}
+
+case_folders() {
+  mkdir -p "$run/work/kept"
+  cp "$bin/sample.csv" "$run/work/kept/kept.csv"
+  open_file "$run/work/kept/kept.csv" || return 1
+  wait_loaded || return 1
+  stop_program
+  start_program || return 1
+  # A bare name: found only where the dialog started.
+  open_file kept.csv || return 1
+  if poll 10 title_is '^重回帰分析A'; then
+    screenshot folder-remembered
+    ok "folders: after a restart the open dialog started in the folder used before"
+  else
+    fail "folders: 'kept.csv' was not found where the open dialog started ('$(active_title)' is active)"
+    screenshot folder-not-remembered
+    key Escape
+  fi
+}
+
+guide_handed_over() { grep -qx "$bin/guide/index.html" "$run/opened.txt" 2>/dev/null; }
+case_guide() {
+  : >"$run/opened.txt"
+  key F1
+  if wait_until "the guide handed to the desktop" guide_handed_over; then
+    ok "guide: F1 handed $bin/guide/index.html to the desktop"
+  fi
 }
 
 "$bin/mra-cli" -d 売上高 -i 店舗 -o "$run/work/report-cli.csv" "$bin/sample.csv" 2>/dev/null ||

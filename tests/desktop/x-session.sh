@@ -161,21 +161,22 @@ message_alone() {  # <title regular expression> <what it says>
 # After a message and whatever it ended, the main window has the keys again:
 # Alt+F opens ファイル(&F) and O its open dialog, which Esc closes.
 keys_reach_the_menu() {  # <what>
-  local title
-  sleep 0.5
-  title=$(active_title)
-  if ! [[ $title =~ ^重回帰分析A ]]; then
-    fail "$1: after the message the active window is '$title', not the main window"
+  # Nobody clicks: the program itself must give the main window the keys.
+  if ! poll 10 title_is '^重回帰分析A'; then
+    fail "$1: after the message the keys are in '$(active_title)', not in the main window"
     screenshot "$1-focus-lost"
     return 1
   fi
+  local before
+  before=$(visible_windows)
   key alt+f
-  sleep 0.4
-  key o
-  if ! wait_title '数量化Ⅱ類での処理用ファイルの指定'; then
-    fail "$1: Alt+F did not reach the menu after the message"
+  if ! poll 10 new_window_in "$before"; then
+    fail "$1: Alt+F opened no menu after the message"
+    screenshot "$1-no-menu"
     return 1
   fi
+  key o
+  wait_title '数量化Ⅱ類での処理用ファイルの指定' || return 1
   key Escape
   wait_title '^重回帰分析A' || return 1
   ok "$1: the main window had the keys again (Alt+F, O opened the open dialog)"
