@@ -204,13 +204,17 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
 
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
                   WorkControl& control) {
-  if (!table.KeepsCells()) {
-    // Only the rows are counted: the file streams through a small buffer.
-    DataFileStream stream;
-    StreamStatus status = stream.ReadHead(path, table, data, messages, control);
-    if (status == StreamStatus::Loaded) status = stream.ReadRows(table, data, messages, control, nullptr);
-    if (status != StreamStatus::Undecided) return status == StreamStatus::Loaded;
-  }
+  // The file streams through a small buffer; only a file whose encoding its
+  // first piece does not show is read whole.
+  DataFileStream stream;
+  StreamStatus status = stream.ReadHead(path, table, data, messages, control);
+  if (status == StreamStatus::Loaded) status = stream.ReadRows(table, data, messages, control, nullptr);
+  if (status != StreamStatus::Undecided) return status == StreamStatus::Loaded;
+  return LoadWholeDataFile(path, table, data, messages, control);
+}
+
+bool LoadWholeDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
+                       WorkControl& control) {
   try {
     const FileBytes bytes = ReadFileBytes(path, control);
     const TextEncoding encoding = DetectEncoding(bytes.View());
@@ -303,12 +307,7 @@ class StreamLines {
       throw LoadError("ファイルが途中で終わっています。" + what + "（" + LineNo(lineNo_ + 1) + "）がありません。");
     }
     Agree(raw);
-    try {
-      SplitCsvLine(DecodeLine(raw, encoding_, scratch_), fields_);
-    } catch (const LineTooLongError&) {
-      throw LoadError(LineNo(lineNo_) + "が長すぎます。" + kLineLengthLimitText);
-    }
-    return fields_;
+    return Split(raw);
   }
 
   // The next whole line in the buffer without reading more; false when the
@@ -318,6 +317,7 @@ class StreamLines {
     ++lineNo_;
     return true;
   }
+  bool AtEnd() const { return chunks_.AtEnd(); }
   // Reads the next piece; false at the end of the file.
   bool Refill() {
     if (chunks_.AtEnd()) return false;
@@ -331,19 +331,26 @@ class StreamLines {
     if (evidence_->Encoding() != encoding_) throw UndecidedEncoding();
   }
 
-  // A data row's length check, as LoadDataFile makes it.
+  // A data row's length check, as LoadDataFile makes it for a table
+  // without cells.
   void CheckLength(std::string_view raw) {
-    if (raw.size() <= kMaxLineLength) return;
+    // Decoding never makes a line longer in UTF-16 units than it has bytes,
+    // so only a long line needs the splitter's check.
+    if (raw.size() > kMaxLineLength) Split(raw);
+  }
+
+  // A data row's fields, decoded.
+  const FieldViews& Split(std::string_view raw) {
     try {
       SplitCsvLine(DecodeLine(raw, encoding_, scratch_), fields_);
     } catch (const LineTooLongError&) {
       throw LoadError(LineNo(lineNo_) + "が長すぎます。" + kLineLengthLimitText);
     }
+    return fields_;
   }
 
   long long LineNumber() const { return lineNo_; }
   TextEncoding Encoding() const { return encoding_; }
-  std::uint64_t BytesRead() const { return chunks_.BytesRead(); }
 
  private:
   bool NextRaw(std::string_view& raw) {
@@ -427,14 +434,13 @@ StreamStatus DataFileStream::ReadRows(DataTable& table, DataSet& data, MessageSi
                                       RowBatchSink* sink) {
   State& st = *state_;
   StreamLines& lines = *st.lines;
-  const double fileSize = std::max<double>(static_cast<double>(st.file.size), 1.0);
   const StreamStatus status = StreamStep(messages, st.chunks, [&] {
     std::int16_t rows = 0;
     std::string rowText;
     std::vector<std::string_view> batch;
+    const bool keepsCells = table.KeepsCells();
+    const auto variables = static_cast<std::size_t>(data.m_varCount);
     for (;;) {
-      CheckCancel(control);
-      control.SetProgress(std::min(1.0, static_cast<double>(lines.BytesRead()) / fileSize));
       batch.clear();
       std::string_view raw;
       while (lines.Buffered(raw)) batch.push_back(raw);
@@ -446,17 +452,31 @@ StreamStatus DataFileStream::ReadRows(DataTable& table, DataSet& data, MessageSi
         for (const std::string_view line : batch) {
           if (static_cast<std::size_t>(rows) == kMaxDataRows)
             throw LoadError("データ行が多すぎます。データは 32,767 行までです。");
-          if (rows % kRowsPerCheck == 0) CheckCancel(control);
+          if (rows % kRowsPerCheck == 0) {
+            CheckCancel(control);
+            control.SetProgress(kReadShare + (1.0 - kReadShare) * rows / std::max<double>(st.declared, 1.0));
+          }
           ++rows;
-          lines.CheckLength(line);
           rowText.clear();
           rowText.push_back(' ');
           rowText += std::to_string(rows);
+          if (!keepsCells) {
+            lines.CheckLength(line);
+            table.AddRow(rowText);
+            continue;
+          }
+          // Cells a row does not have are not added: the table shows them empty.
+          const FieldViews& f = lines.Split(line);
           table.AddRow(rowText);
+          const std::size_t present = std::min(f.size(), variables);
+          for (std::size_t k = 0; k < present; ++k) table.AddSubItem(f[k]);
         }
         if (sink != nullptr) sink->TakeRows(first, batch, lines.Encoding());
       }
-      if (!lines.Refill()) break;
+      // Each piece read is a check, as in the whole-file load.
+      if (lines.AtEnd()) break;
+      CheckCancel(control);
+      lines.Refill();
     }
     if (rows != st.declared) {
       messages.ShowMessage("実際のデータ数と定義されたデータ数が異なりますが、処理は続行します。", kWarningTitle,

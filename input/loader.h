@@ -33,6 +33,11 @@ bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, Mess
 // other failure at that point.
 bool LoadDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
                   WorkControl& control);
+// The same, with the whole file read into memory before its encoding is
+// decided and its lines are split: what LoadDataFile does for a file whose
+// first piece does not show the encoding of the whole.
+bool LoadWholeDataFile(const std::string& path, DataTable& table, DataSet& data, MessageSink& messages,
+                       WorkControl& control);
 
 // Takes the data rows of a file as they are read, in batches of whole lines
 // not yet decoded (they decode with the DataSet's encoding once the load has
@@ -53,14 +58,15 @@ enum class StreamStatus {
   Undecided,
 };
 
-// A load that reads the file once, in pieces into one buffer that is reused,
-// for a table that keeps no cells: the head first, so that the caller can
-// set the roles, then the rows, which also go to a sink that reads them
-// (the run's extraction), so that no second read is needed. The encoding of
-// the whole file decides how its text decodes; the head and the rows are
-// decoded with the encoding of the first piece, and a file whose later bytes
-// change it is Undecided. Messages, checks and the DataSet filled are those
-// of LoadDataFile.
+// A load that reads the file once, in pieces into one buffer that is
+// reused: the head first, so that a caller can set the roles, then the rows,
+// which may also go to a sink that reads them (the run's extraction), so
+// that no second read is needed. The encoding of the whole file decides how
+// its text decodes; the head and the rows are decoded with the encoding of
+// the first piece, and a file whose later bytes change it is Undecided (so
+// is a fault found before the end, whose text might then read otherwise).
+// Messages, checks, the table's calls and the DataSet filled are those of
+// LoadDataFile, which is this stream with the whole-file read behind it.
 class DataFileStream {
  public:
   DataFileStream();

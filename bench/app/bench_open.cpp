@@ -8,6 +8,12 @@
 // table painted. Peak memory is the process's: run one benchmark alone for
 // its own figure (--benchmark_filter=Wide).
 // Run by hand: build/bin/bench_app_open
+//
+// With --start-once FILE it is instead one start of the program as a user
+// has it: the window shown, FILE opened as from the command line, the table
+// painted with its rows, then the peak memory printed and the process ended;
+// bench/app/start_vs_baseline.py times such starts against the bare C
+// baseline's run on the same file, in turn, and gives the ratio.
 
 #include <sys/resource.h>
 
@@ -193,8 +199,26 @@ BENCHMARK(BM_DropWideFileWithShortRows)->Unit(benchmark::kMillisecond)->Iteratio
 
 }  // namespace
 
+// Start to painted table, once; prints the peak resident memory in MiB.
+int StartOnce(char* program, const char* file) {
+  int qtArgc = 1;
+  QApplication app(qtArgc, &program);
+  mra::InstallJapaneseTranslations(app);
+  mra::UseJapaneseFont(app);
+  Fixture fixture;
+  fixture.window.show();
+  fixture.window.OpenDroppedFiles({QString::fromLocal8Bit(file)});
+  fixture.window.WaitForLoad();
+  QApplication::processEvents();
+  fixture.window.repaint();
+  if (fixture.table->model()->rowCount() == 0 || fixture.messages.count != 0) return 1;
+  std::printf("%.1f\n", PeakRssMiB());
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && std::string(argv[1]) == "--start-once") return StartOnce(argv[0], argv[2]);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   mra::InstallJapaneseTranslations(app);

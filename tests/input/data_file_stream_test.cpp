@@ -1,5 +1,5 @@
-// The load for a table without cells reads the file as it streams through a
-// small buffer; it must give what the whole-file load gives.
+// The load reads the file as it streams through a small buffer; it must give
+// what the whole-file load gives, for a table with cells and one without.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,18 +44,35 @@ struct Loaded {
   bool ok = false;
   DataSet data;
   std::vector<std::string> messages;
-  std::size_t rows = 0;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> columns;
 };
 
 template <typename Table>
-Loaded LoadWith(const std::string& path) {
+Loaded LoadWith(const std::string& path, bool whole) {
   Table table;
   RecordingMessages messages;
   Loaded loaded;
-  loaded.ok = LoadDataFile(path, table, loaded.data, messages);
+  WorkControl control;
+  loaded.ok = whole ? LoadWholeDataFile(path, table, loaded.data, messages, control)
+                    : LoadDataFile(path, table, loaded.data, messages);
   for (const auto& m : messages.messages) loaded.messages.push_back(m.title + ": " + m.text);
-  loaded.rows = table.rows.size();
+  loaded.rows = table.rows;
+  loaded.columns = table.columns;
   return loaded;
+}
+
+void ExpectSameLoad(const Loaded& streamed, const Loaded& whole) {
+  EXPECT_EQ(streamed.ok, whole.ok);
+  EXPECT_EQ(streamed.messages, whole.messages);
+  EXPECT_EQ(streamed.rows, whole.rows);
+  EXPECT_EQ(streamed.columns, whole.columns);
+  EXPECT_EQ(streamed.data.m_varNames, whole.data.m_varNames);
+  EXPECT_EQ(streamed.data.m_varCount, whole.data.m_varCount);
+  EXPECT_EQ(streamed.data.m_sampleCount, whole.data.m_sampleCount);
+  EXPECT_EQ(streamed.data.m_fingerprint, whole.data.m_fingerprint);
+  EXPECT_EQ(streamed.data.m_encoding, whole.data.m_encoding);
+  EXPECT_EQ(streamed.data.m_dataDir, whole.data.m_dataDir);
 }
 
 struct StreamCase {
@@ -68,17 +85,14 @@ class StreamedLoad : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(StreamedLoad, GivesWhatTheWholeFileLoadGives) {
   TempDir dir;
   const std::string path = dir.Write("data.csv", GetParam().bytes);
-  const Loaded whole = LoadWith<RecordingTable>(path);
-  const Loaded streamed = LoadWith<RowsOnlyTable>(path);
-  EXPECT_EQ(streamed.ok, whole.ok);
-  EXPECT_EQ(streamed.messages, whole.messages);
-  EXPECT_EQ(streamed.rows, whole.rows);
-  EXPECT_EQ(streamed.data.m_varNames, whole.data.m_varNames);
-  EXPECT_EQ(streamed.data.m_varCount, whole.data.m_varCount);
-  EXPECT_EQ(streamed.data.m_sampleCount, whole.data.m_sampleCount);
-  EXPECT_EQ(streamed.data.m_fingerprint, whole.data.m_fingerprint);
-  EXPECT_EQ(streamed.data.m_encoding, whole.data.m_encoding);
-  EXPECT_EQ(streamed.data.m_dataDir, whole.data.m_dataDir);
+  {
+    SCOPED_TRACE("cells kept");
+    ExpectSameLoad(LoadWith<RecordingTable>(path, false), LoadWith<RecordingTable>(path, true));
+  }
+  {
+    SCOPED_TRACE("rows only");
+    ExpectSameLoad(LoadWith<RowsOnlyTable>(path, false), LoadWith<RowsOnlyTable>(path, true));
+  }
 }
 
 std::string TooManyRows(std::string_view names, std::string_view last) {
@@ -114,10 +128,9 @@ TEST(StreamedLoadRows, TooManyRowsFailAsInTheWholeFileLoad) {
   for (int i = 0; i < 32768; ++i) bytes += "1\r\n";
   TempDir dir;
   const std::string path = dir.Write("data.csv", bytes);
-  const Loaded whole = LoadWith<RecordingTable>(path);
-  const Loaded streamed = LoadWith<RowsOnlyTable>(path);
+  const Loaded streamed = LoadWith<RowsOnlyTable>(path, false);
   EXPECT_FALSE(streamed.ok);
-  EXPECT_EQ(streamed.messages, whole.messages);
+  ExpectSameLoad(streamed, LoadWith<RowsOnlyTable>(path, true));
   EXPECT_FALSE(streamed.data.m_fingerprint.has_value());
 }
 
