@@ -1,15 +1,17 @@
 #pragma once
 // The data table's contents: a read-only table model over the texts the
 // loader adds. The cell texts lie one after another in blocks of 1 MiB that
-// never move, each cell found by one 32-bit position, so a file of millions
-// of cells costs little more than its own size (no item per cell, no copying
-// of a doubling buffer) and the view asks only for the cells it shows. A
-// row's cells after those added to it read as empty, so short rows under a
-// wide head cost only their own cells.
+// never move, each after its length (one byte for a text of fewer than 128
+// bytes), a row's cells together and each row found by one 32-bit position,
+// so a file of millions of cells costs about its own size (no item or
+// position per cell, no copying of a doubling buffer); a cell is found by
+// stepping over the row's cells before it, and the view asks only for the
+// cells it shows. A row's cells after those added to it read as empty, so
+// short rows under a wide head cost only their own cells.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +55,7 @@ class DataTableModel final : public QAbstractTableModel, public DataTable {
   void AddColumn(std::string_view header) override;
   void AddRow(std::string_view text) override;
   void AddSubItem(std::string_view text) override;
+  void AddRowWithCells(std::string_view text, std::span<const std::string_view> cells) override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -73,22 +76,26 @@ class DataTableModel final : public QAbstractTableModel, public DataTable {
   template <typename Change>
   void Modify(Change change);
   std::string_view Cell(int row, int column) const;
+  // The cells of row r, one after another.
+  std::string_view RowBytes(std::size_t r) const;
+  // Takes the first cell of `row` into `cell`; false when none is left.
+  static bool NextCell(std::string_view& row, std::string_view& cell);
 
-  void AppendCell(std::string_view text);
+  void AppendCell(std::string_view text, bool rowStarts);
 
   struct Block {
     std::unique_ptr<char[]> bytes;
     std::uint32_t used = 0;
+    std::uint32_t capacity = 0;  // 1 MiB, or a longer row's own size
   };
 
   int loadDepth_ = 0;
   std::vector<QString> headers_;
   std::vector<Block> blocks_;
-  // Where each cell starts: block number in the high bits, offset in the low
-  // ones. A cell ends where the next one starts in the same block, or at the
+  // Where each row starts: block number in the high bits, offset in the low
+  // ones. A row ends where the next one starts in the same block, or at the
   // end of what its block holds.
-  std::deque<std::uint32_t> cellStart_;
-  std::vector<std::uint32_t> rowFirst_;  // each row's first cell
+  std::vector<std::uint32_t> rowStart_;
 };
 
 }  // namespace mra

@@ -70,6 +70,9 @@ class LoadBuffer final : public DataTable {
   void AddColumn(std::string_view header) override { cells.AddColumn(header); }
   void AddRow(std::string_view text) override { cells.AddRow(text); }
   void AddSubItem(std::string_view text) override { cells.AddSubItem(text); }
+  void AddRowWithCells(std::string_view text, std::span<const std::string_view> row) override {
+    cells.AddRowWithCells(text, row);
+  }
 
   DataTableModel cells;
   bool cleared = false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -467,9 +468,7 @@ StreamStatus DataFileStream::ReadRows(DataTable& table, DataSet& data, MessageSi
           }
           // Cells a row does not have are not added: the table shows them empty.
           const FieldViews& f = lines.Split(line);
-          table.AddRow(rowText);
-          const std::size_t present = std::min(f.size(), variables);
-          for (std::size_t k = 0; k < present; ++k) table.AddSubItem(f[k]);
+          table.AddRowWithCells(rowText, std::span<const std::string_view>(f.data(), std::min(f.size(), variables)));
         }
         if (sink != nullptr) sink->TakeRows(first, batch, lines.Encoding());
       }

@@ -4,6 +4,7 @@
 // desktop program implements them with widgets, the command line with text,
 // the tests with recorders.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ class DataTable {
   virtual void AddRow(std::string_view text) = 0;
   // Adds a cell to the row added last.
   virtual void AddSubItem(std::string_view text) = 0;
+  // A row and its cells at once, the same as AddRow and one AddSubItem per
+  // cell; a table that stores cells may take them in one step.
+  virtual void AddRowWithCells(std::string_view text, std::span<const std::string_view> cells) {
+    AddRow(text);
+    for (const std::string_view cell : cells) AddSubItem(cell);
+  }
 };
 
 // A table that keeps nothing, for callers that show no data.

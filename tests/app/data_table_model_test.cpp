@@ -132,6 +132,34 @@ TEST(DataTableModel, ManyCellsOfEveryLengthComeBackUnchanged) {
   }
 }
 
+// Rows of many cells, so that rows begun near a block's end move whole to the
+// next block; a row given at once reads the same as one given cell by cell.
+TEST(DataTableModel, RowsGivenAtOnceOrCellByCellReadTheSameAcrossBlocks) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> length(0, 200);
+  DataTableModel byCell;
+  DataTableModel byRow;
+  for (int c = 0; c < 301; ++c) {
+    byCell.AddColumn("c");
+    byRow.AddColumn("c");
+  }
+  std::vector<std::vector<std::string>> rows(400);
+  for (auto& row : rows) {
+    for (int c = 0; c < 301; ++c) row.push_back(std::string(static_cast<std::size_t>(length(random)), 'x'));
+    byCell.AddRow(row[0]);
+    for (std::size_t c = 1; c < row.size(); ++c) byCell.AddSubItem(row[c]);
+    const std::vector<std::string_view> cells(row.begin() + 1, row.end() - 1);  // the last cell left out
+    byRow.AddRowWithCells(row[0], cells);
+  }
+  for (int r = 0; r < 400; ++r) {
+    for (int c = 0; c < 301; ++c) {
+      const std::string& text = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      ASSERT_EQ(byCell.CellText(r, c).toStdString(), text) << r << "," << c;
+      ASSERT_EQ(byRow.CellText(r, c).toStdString(), c == 300 ? std::string() : text) << r << "," << c;
+    }
+  }
+}
+
 TEST(DataTableModel, ASubItemBeforeAnyRowIsDropped) {
   DataTableModel model;
   model.AddColumn("No");
