@@ -28,9 +28,11 @@ struct ModelRow {
   const char* note = "";
 };
 
-constexpr const char* kAicNote = "レポートと同じ式。変数選択の選択用AIC とはサンプル数だけで決まる差があります";
-constexpr const char* kBicNote = "R の BIC()。変数選択の選択用BIC とはサンプル数だけで決まる差があります";
-constexpr const char* kAccuracyNote = "条件数から見積もった、この画面の値の正しい有効数字の桁数";
+// Short, as the 備考 column sets the figures table's width; the selection's
+// tab says the rest.
+constexpr const char* kAicNote = "レポートの式。選択用AIC とは N だけで決まる差";
+constexpr const char* kBicNote = "R の BIC()。選択用BIC とは N だけで決まる差";
+constexpr const char* kAccuracyNote = "条件数から見積もった有効数字の桁数";
 
 Cell CountOf(int n) { return Cell::Count(n); }
 

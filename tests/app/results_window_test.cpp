@@ -219,7 +219,7 @@ TEST(ResultTables, ModelFiguresTableGivesTheReasonBesideAnEmptyValue) {
       Q({"残差標準誤差", "0.333333333333333", ""}),
       Q({"F値", "2", ""}),
       Q({"F値のp値", "< 2.2e-16", ""}),
-      Q({"AIC", "12.5", "レポートと同じ式。変数選択の選択用AIC とはサンプル数だけで決まる差があります"}),
+      Q({"AIC", "12.5", "レポートの式。選択用AIC とは N だけで決まる差"}),
       Q({"対数尤度", "-5.25", ""}),
       Q({"BIC", "", kNoBic}),
       Q({"ダービン・ワトソン比", "", kNoDw}),

@@ -158,7 +158,7 @@ TEST(ModelFiguresTable, ResidualDegreesOfFreedomInTheWindowOnlyExcludedWhereSamp
   RunSummary figures = s;
   figures.aic = figures.bic = figures.accuracyDigits = Figure::Of(12);
   const Table noted = ShownIn(ModelFiguresTable(figures), kWindow);
-  EXPECT_NE(noted.columns[2].cell(8).text.find("選択用AIC とはサンプル数だけで決まる差"), std::string::npos);
+  EXPECT_NE(noted.columns[2].cell(8).text.find("選択用AIC とは N だけで決まる差"), std::string::npos);
   EXPECT_NE(noted.columns[2].cell(10).text.find("選択用BIC"), std::string::npos);
   EXPECT_EQ(noted.columns[0].cell(12).text, "精度の目安");
   EXPECT_NE(noted.columns[2].cell(12).text.find("有効数字"), std::string::npos);
