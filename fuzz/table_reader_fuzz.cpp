@@ -1,6 +1,7 @@
-// The table import on arbitrary bytes: read as an .xlsx workbook when they
-// start like a zip file, else as a text table, and as pasted cells when they
-// are UTF-8.
+// The table import on arbitrary bytes: read as an .xlsx or .ods workbook
+// when they start like a zip file, else as a text table, each from memory
+// and from a file through ReadTableFile as the command line reads it, and as
+// pasted cells when they are UTF-8.
 //
 // Properties: a table read has one name per column and at most the rows a
 // data file holds; every cell is valid UTF-8; the counts of each column add
@@ -66,6 +67,15 @@ void Check(const mra::TableReadResult& read) {
   }
 }
 
+// The same bytes read from memory and from a file (the command line's path:
+// opened as a regular file, read in pieces) give the same table.
+void CheckSame(const mra::TableReadResult& a, const mra::TableReadResult& b) {
+  MRA_FUZZ_CHECK(a.table.has_value() == b.table.has_value(), "a file reads as its bytes do");
+  if (!a.table) return;
+  MRA_FUZZ_CHECK(a.table->names == b.table->names, "the same names from the file");
+  MRA_FUZZ_CHECK(a.table->cells.RowCount() == b.table->cells.RowCount(), "the same rows from the file");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,7 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool zip = bytes.substr(0, 2) == "PK";
   mra::TableReadOptions options;
   options.hasHeader = size % 2 == 0;
-  Check(mra::ReadTableBytes(bytes, zip ? "t.xlsx" : "t.csv", options));
+  // Workbooks under both names: a zip is an .xlsx or an .ods by its entries,
+  // and the other name is refused for what it is.
+  const char* name = zip ? (size % 3 == 0 ? "t.ods" : "t.xlsx") : "t.csv";
+  const mra::TableReadResult read = mra::ReadTableBytes(bytes, name, options);
+  Check(read);
+  const std::string path = mra::fuzz::Scratch().File(name);
+  mra::fuzz::WriteBytes(path, bytes);
+  const mra::TableReadResult fromFile = mra::ReadTableFile(path, options);
+  Check(fromFile);
+  CheckSame(read, fromFile);
   if (!zip && mra::utf8::IsValid(bytes)) Check(mra::ReadPastedTable(bytes, options));
   return 0;
 }

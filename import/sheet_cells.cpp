@@ -42,7 +42,8 @@ bool AppendCellText(std::string& cell, std::string_view piece, const std::string
   return true;
 }
 
-SheetCells::SheetCells(std::string part) : part_(std::move(part)) {}
+SheetCells::SheetCells(std::string part, std::uint64_t maxTextBytes)
+    : part_(std::move(part)), maxTextBytes_(maxTextBytes) {}
 
 bool SheetCells::StartRow(std::uint32_t row, std::string& error) {
   if (row >= kSheetRows) {
@@ -73,7 +74,7 @@ bool SheetCells::AddCell(std::uint32_t column, std::string_view text, std::strin
     return false;
   }
   textBytes_ += text.size() + 1;
-  if (textBytes_ > kMaxTableTextBytes) {
+  if (textBytes_ > maxTextBytes_) {
     error = kTableTooLargeText;
     return false;
   }

@@ -47,8 +47,9 @@ std::string ColumnName(std::uint32_t column);
 
 class SheetCells {
  public:
-  // `part` names the sheet's part in messages (xl/worksheets/sheet1.xml).
-  explicit SheetCells(std::string part);
+  // `part` names the sheet's part in messages (xl/worksheets/sheet1.xml);
+  // `maxTextBytes` is the text bound (smaller only in tests).
+  explicit SheetCells(std::string part, std::uint64_t maxTextBytes = kMaxTableTextBytes);
 
   // Rows as the part gives them; a row number from 0.
   bool StartRow(std::uint32_t row, std::string& error);
@@ -76,6 +77,7 @@ class SheetCells {
   std::string rowText_;
   std::uint32_t rowNumber_ = 0;
   std::uint64_t textBytes_ = 0;
+  std::uint64_t maxTextBytes_;
   bool inRow_ = false;
 };
 

@@ -1,7 +1,9 @@
 // The R agreement of --exclude-incomplete through the table import:
 // airquality as an office user's table (tests/fixtures/r/airquality_table.csv,
-// made by make_fixtures.R), imported from CSV and from a workbook of the same
-// cells with Month turned into indicators, gives the summary of the data file
+// made by make_fixtures.R), imported from CSV, from a workbook of the same
+// cells and from the .ods LibreOffice made of the CSV
+// (tests/fixtures/office/airquality.ods, make_fixtures.py there) with Month
+// turned into indicators, gives the summary of the data file
 // the R fixture holds, which summary_r_test.cpp checks against R's
 // lm(..., na.action = na.omit).
 
@@ -57,6 +59,7 @@ std::string WorkbookOf(const std::string& table) {
 struct Source {
   const char* name;
   bool workbook;
+  const char* fixture;  // a table committed beside the R fixtures, or none
 };
 
 void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }
@@ -75,8 +78,10 @@ class ImportedAirquality : public ::testing::TestWithParam<Source> {
 TEST_P(ImportedAirquality, GivesTheSummaryOfTheRFixture) {
   const std::string table = ReadText(kRFixtureDir + "airquality_table.csv");
   ASSERT_FALSE(table.empty());
-  const std::string source =
-      GetParam().workbook ? dir.Write("airquality.xlsx", WorkbookOf(table)) : dir.Write("airquality.csv", table);
+  const std::string source = GetParam().fixture != nullptr
+                                 ? std::string(MRA_SOURCE_DIR) + "/tests/fixtures/office/" + GetParam().fixture
+                             : GetParam().workbook ? dir.Write("airquality.xlsx", WorkbookOf(table))
+                                                   : dir.Write("airquality.csv", table);
   const std::string data = dir.Path() + "/airquality_mra.csv";
   ASSERT_EQ(Run({"--import", source, "-o", data, "--indicators", "Month"}), kExitComplete) << err.str();
 
@@ -95,7 +100,9 @@ TEST_P(ImportedAirquality, GivesTheSummaryOfTheRFixture) {
   EXPECT_NE(imported.find("サンプル数\t111\n除外したサンプル数\t42\n"), std::string::npos) << imported;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ImportedAirquality, ::testing::Values(Source{"csv", false}, Source{"xlsx", true}),
+INSTANTIATE_TEST_SUITE_P(Sources, ImportedAirquality,
+                         ::testing::Values(Source{"csv", false, nullptr}, Source{"xlsx", true, nullptr},
+                                           Source{"libreoffice_ods", true, "airquality.ods"}),
                          [](const ::testing::TestParamInfo<Source>& s) { return std::string(s.param.name); });
 
 }  // namespace

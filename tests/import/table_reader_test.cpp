@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "import/sheet_cells.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_maker.h"
@@ -501,6 +502,23 @@ TEST(XlsxTable, RefusesAZipThatHoldsOneNameTwice) {
     EXPECT_NE(r.error.find(twin), std::string::npos) << r.error;
     EXPECT_TRUE(ListSheets(testing::RenameInZip(book, "xl/worksheets/sheet9.xml", twin)).empty());
   }
+}
+
+// The text bound counts every cell's text and a separator as the cells come,
+// shared strings at each use; past it the sheet is refused with the bound's
+// message (the real bound, 1 GiB, is shown here at 100 bytes).
+TEST(SheetCells, RefusesTextPastTheBoundAndLongCells) {
+  SheetCells cells("p.xml", 100);
+  std::string error;
+  ASSERT_TRUE(cells.StartRow(0, error));
+  for (int k = 0; k < 9; ++k) ASSERT_TRUE(cells.AddCell(static_cast<std::uint32_t>(k), "123456789", error)) << error;
+  EXPECT_FALSE(cells.AddCell(9, "123456789a", error));
+  EXPECT_EQ(error, kTableTooLargeText);
+  std::string cell;
+  EXPECT_TRUE(AppendCellText(cell, std::string(kMaxCellBytes, 'a'), "p.xml", error));
+  EXPECT_FALSE(AppendCellText(cell, "a", "p.xml", error));
+  EXPECT_NE(error.find("p.xml"), std::string::npos);
+  EXPECT_EQ(cell.size(), kMaxCellBytes);
 }
 
 }  // namespace
