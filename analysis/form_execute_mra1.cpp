@@ -1,24 +1,19 @@
 #include "analysis/form_execute_mra1.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include <QAction>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 
 #include "analysis/run_checks.h"
 #include "app/common/app_icon.h"
-#include "app/common/collected_messages.h"
 #include "app/common/placement.h"
+#include "app/common/progress_run.h"
 #include "app/common/remembered_folders.h"
 #include "app/common/start_folder.h"
 #include "app/common/twips.h"
@@ -150,12 +145,7 @@ void FormExecuteMRA1::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void FormExecuteMRA1::ClearRoles() {
-  const std::size_t count = static_cast<std::size_t>(std::max<int>(0, data_.m_varCount));
-  if (data_.m_varRoles.size() < count + 1) data_.m_varRoles.resize(count + 1, VarRole::None);
-  std::fill(data_.m_varRoles.begin() + 1, data_.m_varRoles.begin() + static_cast<std::ptrdiff_t>(count) + 1,
-            VarRole::None);
-}
+void FormExecuteMRA1::ClearRoles() { data_.m_varRoles = RolesOf({}, data_.m_varCount); }
 
 void FormExecuteMRA1::Warn(const char* text) { messages_.ShowMessage(text, kWarningTitle, MessageIcon::Stop); }
 
@@ -185,11 +175,6 @@ const char* RoleWarning(const std::vector<RoleProblem>& problems) {
   return nullptr;
 }
 
-// A run shorter than this shows no progress window.
-constexpr int kProgressDelay = 500;    // ms
-constexpr int kProgressInterval = 50;  // ms between two looks at the run's progress
-constexpr int kProgressSteps = 1000;
-
 }  // namespace
 
 void FormExecuteMRA1::done(int result) {
@@ -198,97 +183,31 @@ void FormExecuteMRA1::done(int result) {
 }
 
 RunResult FormExecuteMRA1::RunOffThread(const std::string& path) {
-  WorkControl control;
-  control.atCheck = runCheckHook_;
-  CollectedMessages collected;
   RunResult result;
-  QEventLoop loop;
-
-  QProgressDialog progress(QStringLiteral("分析しています…"), QStringLiteral("キャンセル"), 0, kProgressSteps, this);
-  progress.setObjectName(QStringLiteral("RunProgress"));
-  // Short enough for the narrow window's title bar; the window is also made
-  // wide enough for it.
-  progress.setWindowTitle(QString::fromUtf8(kRunProgressTitle));
-  progress.setMinimumWidth(
-      std::max(progress.sizeHint().width(), 3 * progress.fontMetrics().horizontalAdvance(progress.windowTitle())));
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(kProgressDelay);
-  // The window stays until the run has stopped, which may take a moment
-  // after キャンセル.
-  progress.setAutoClose(false);
-  progress.setAutoReset(false);
-  // Starts the wait of minimumDuration from now (the bar's first value).
-  progress.setValue(0);
-  // The run's last step, putting the report in place, is no longer stopped:
-  // from then on キャンセル is not offered, and a press that came just too
-  // late says what happens instead.
-  auto finishing = [&] {
-    progress.setLabelText(QStringLiteral("レポートを保存しています…"));
-    if (auto* button = progress.findChild<QPushButton*>()) button->setEnabled(false);
-  };
-  connect(&progress, &QProgressDialog::canceled, this, [&] {
-    if (control.Cancel()) {
-      progress.setLabelText(QStringLiteral("分析を中止しています…"));
-    } else {
-      finishing();
-    }
-  });
-  QTimer ticker;
-  ticker.setInterval(kProgressInterval);
-  bool finishingShown = false;
-  connect(&ticker, &QTimer::timeout, this, [&] {
-    // Only forward: another value at the minimum would start the wait anew.
-    const int done = control.Permille();
-    if (!progress.wasCanceled() && done > progress.value()) progress.setValue(done);
-    if (!finishingShown && control.Finishing()) {
-      finishingShown = true;
-      finishing();
-    }
-  });
-
   running_ = true;
-  std::atomic<bool> finished{false};
-  std::thread worker([&] {
-    result = RunAnalysis(path, data_, collected, control, incomplete_);
-    finished.store(true);
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  ticker.start();
-  loop.exec();
-  // The application quits all its event loops when it ends: the run stops too.
-  if (!finished.load()) control.Cancel();
-  worker.join();
-  ticker.stop();
+  RunWithProgress(
+      this, RunProgressTexts(),
+      [&](WorkControl& control, MessageSink& messages) {
+        result = RunAnalysis(path, data_, messages, control, incomplete_);
+      },
+      messages_, runCheckHook_);
   running_ = false;
-  // Stops the timer that shows the window after its delay as well: hidden
-  // only, it would still open over the run's messages once its time came.
-  progress.reset();
-  progress.hide();
-  collected.ShowOn(messages_);
   return result;
 }
 
 void FormExecuteMRA1::OnOK() {
   if (running_) return;
-  ClearRoles();
-  std::vector<VarRole>& roles = data_.m_varRoles;
   RoleChoice choice;
   choice.dependent = combo1_->currentIndex() + 1;  // 0: none
   if (choice.dependent != 0) {
-    roles[static_cast<std::size_t>(choice.dependent)] = VarRole::Dependent;
     const int identifier = combo2_->currentIndex() + 1;
-    if (identifier != 0) roles[static_cast<std::size_t>(identifier)] = VarRole::Identifier;
     for (int i = 0; i < list1_->count(); ++i) {
-      if (list1_->item(i)->checkState() == Qt::Checked) {
-        roles[static_cast<std::size_t>(i) + 1] = VarRole::Explanatory;
-        choice.explanatory.push_back(i + 1);
-      }
+      if (list1_->item(i)->checkState() == Qt::Checked) choice.explanatory.push_back(i + 1);
     }
     // A variable checked as explanatory loses its identifier role.
-    if (identifier != 0 && roles[static_cast<std::size_t>(identifier)] == VarRole::Identifier) {
-      choice.identifier = identifier;
-    }
+    if (identifier != 0 && list1_->item(identifier - 1)->checkState() != Qt::Checked) choice.identifier = identifier;
   }
+  data_.m_varRoles = RolesOf(choice, data_.m_varCount);
   if (const char* warning = RoleWarning(FindRoleProblems(choice))) {
     Warn(warning);
     return;

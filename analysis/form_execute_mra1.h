@@ -25,9 +25,6 @@ namespace mra {
 class FileDialogs;
 class MessageSink;
 
-// The title of the window that shows a run's progress.
-inline constexpr char kRunProgressTitle[] = "分析の実行";
-
 class FormExecuteMRA1 final : public QDialog {
   Q_OBJECT
 

@@ -48,6 +48,18 @@ RoleChoice ChosenRoles(const DataSet& data) {
   return choice;
 }
 
+std::vector<VarRole> RolesOf(const RoleChoice& choice, int varCount) {
+  std::vector<VarRole> roles(static_cast<std::size_t>(std::max(0, varCount)) + 1, VarRole::None);
+  auto set = [&roles](int variable, VarRole role) {
+    if (variable > 0 && static_cast<std::size_t>(variable) < roles.size())
+      roles[static_cast<std::size_t>(variable)] = role;
+  };
+  set(choice.dependent, VarRole::Dependent);
+  set(choice.identifier, VarRole::Identifier);
+  for (int i : choice.explanatory) set(i, VarRole::Explanatory);
+  return roles;
+}
+
 bool ReportIsTheDataFile(const std::string& reportPath, const DataSet& data) {
   return platform::SameFile(reportPath, data.m_dataFile);
 }

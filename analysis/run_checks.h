@@ -40,6 +40,12 @@ std::vector<RoleProblem> FindRoleProblems(const RoleChoice& choice);
 // explanatory variable in file order.
 RoleChoice ChosenRoles(const DataSet& data);
 
+// The roles of a data set of `varCount` variables (slot 0 unused) from
+// `choice`: the dependent, then the identifier, then each explanatory
+// variable, a later role replacing an earlier one of the same variable, as
+// FindRoleProblems reads the choice; every other variable none.
+std::vector<VarRole> RolesOf(const RoleChoice& choice, int varCount);
+
 // True when the report would be written over the data file, however either
 // path is spelt: opening the report empties it.
 bool ReportIsTheDataFile(const std::string& reportPath, const DataSet& data);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/extraction.h"
+#include "analysis/run_checks.h"
 #include "analysis/run_stages.h"
 #include "analysis/workspace.h"
 #include "engine/compute_options.h"
@@ -132,13 +133,11 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
 }
 
 std::vector<VarRole> ChosenModelRoles(const DataSet& data, const SelectionRun& run) {
-  std::vector<VarRole> roles(static_cast<std::size_t>(data.m_varCount) + 1, VarRole::None);
-  roles[static_cast<std::size_t>(run.variables[0])] = VarRole::Dependent;
-  if (run.identifier != 0) roles[static_cast<std::size_t>(run.identifier)] = VarRole::Identifier;
-  for (int j : run.result.chosen.variables) {
-    roles[static_cast<std::size_t>(run.variables[static_cast<std::size_t>(j)])] = VarRole::Explanatory;
-  }
-  return roles;
+  RoleChoice choice;
+  choice.dependent = run.variables[0];
+  choice.identifier = run.identifier;
+  for (int j : run.result.chosen.variables) choice.explanatory.push_back(run.variables[static_cast<std::size_t>(j)]);
+  return RolesOf(choice, data.m_varCount);
 }
 
 std::string ExclusionText(const SelectionRun& run, const ExcludedCandidate& candidate) {

@@ -254,18 +254,14 @@ void FormSelectVariables::OnOK() {
     return;
   }
 
-  std::vector<VarRole>& roles = data_.m_varRoles;
-  roles.assign(static_cast<std::size_t>(std::max<int>(0, data_.m_varCount)) + 1, VarRole::None);
-  roles[static_cast<std::size_t>(choice.dependent)] = VarRole::Dependent;
-  if (choice.identifier != 0) roles[static_cast<std::size_t>(choice.identifier)] = VarRole::Identifier;
-  for (int i : choice.explanatory) roles[static_cast<std::size_t>(i)] = VarRole::Explanatory;
+  data_.m_varRoles = RolesOf(choice, data_.m_varCount);
 
   // The selection reads a copy: nothing the window does meanwhile reaches it.
   const DataSet copy = data_;
   std::optional<SelectionRun> run;
   running_ = true;
   RunWithProgress(
-      this, {windowTitle(), Utf8("変数を選択しています…"), Utf8("変数選択を中止しています…")},
+      this, {windowTitle(), Utf8("変数を選択しています…"), Utf8("変数選択を中止しています…"), {}},
       [&](WorkControl& control, MessageSink& messages) { run = RunSelection(copy, settings, messages, control); },
       messages_, runCheckHook_);
   running_ = false;

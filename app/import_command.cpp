@@ -1,16 +1,11 @@
 #include "app/import_command.h"
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProgressDialog>
-#include <QTimer>
 
+#include "app/common/progress_run.h"
 #include "app/common/remembered_folders.h"
 #include "app/import_dialog.h"
 #include "import/data_file_writer.h"
@@ -24,59 +19,36 @@ namespace mra {
 namespace {
 
 constexpr const char* kImportErrorTitle = "表の取り込みエラー";
-constexpr int kProgressDelay = 500;    // ms before the progress window shows
-constexpr int kProgressInterval = 50;  // ms between two looks at the progress
 
-// Runs `work` on another thread while the window shows its progress with a
-// キャンセル button (after a moment, so a small table never flashes one).
-bool RunWithProgress(QWidget* owner, const QString& label, const std::function<bool(WorkControl&)>& work) {
-  WorkControl control;
-  std::atomic<bool> done{false};
+// Runs `work` on another thread behind the progress window; its result.
+bool RunImportStep(QWidget* owner, const QString& working, const QString& stopping,
+                   const std::function<bool(WorkControl&)>& work, MessageSink& messages) {
   bool result = false;
-  QProgressDialog progress(label, QStringLiteral("キャンセル"), 0, 1000, owner);
-  progress.setObjectName(QStringLiteral("ImportProgress"));
-  progress.setWindowTitle(QStringLiteral("表の取り込み"));
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(kProgressDelay);
-  progress.setAutoClose(false);
-  progress.setAutoReset(false);
-  progress.setValue(0);
-  QObject::connect(&progress, &QProgressDialog::canceled, [&] { control.Cancel(); });
-  QTimer ticker;
-  ticker.setInterval(kProgressInterval);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    // A window closed meanwhile (終了) ends the work: nothing is left to show it.
-    if (owner != nullptr && !owner->window()->isVisible()) control.Cancel();
-    const int permille = control.Permille();
-    if (!progress.wasCanceled() && permille > progress.value()) progress.setValue(permille);
-  });
-  ticker.start();
-  std::thread worker([&] {
-    result = work(control);
-    done.store(true);
-  });
-  while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kProgressInterval);
-  worker.join();
-  ticker.stop();
+  RunWithProgress(
+      owner, {QStringLiteral("表の取り込み"), working, stopping, {}},
+      [&](WorkControl& control, MessageSink&) { result = work(control); }, messages);
   return result;
 }
 
 bool ReadSource(QWidget* owner, const ImportRequest& request, const TableReadOptions& options, ImportSource& source,
-                std::string& error) {
-  return RunWithProgress(owner, QStringLiteral("表を読んでいます…"), [&](WorkControl& control) {
-    TableReadResult read = request.path.isEmpty() ? ReadPastedTable(request.pasted.toStdString(), options)
-                                                  : ReadTableFile(request.path.toStdString(), options, &control);
-    if (!read.table) {
-      error = read.error;
-      return false;
-    }
-    source.table = std::move(*read.table);
-    if (!SummarizeColumns(source.table, source.summaries, &control)) {
-      error = kTableReadCancelledText;
-      return false;
-    }
-    return true;
-  });
+                std::string& error, MessageSink& messages) {
+  return RunImportStep(
+      owner, QStringLiteral("表を読んでいます…"), QStringLiteral("表の読み込みを中止しています…"),
+      [&](WorkControl& control) {
+        TableReadResult read = request.path.isEmpty() ? ReadPastedTable(request.pasted.toStdString(), options)
+                                                      : ReadTableFile(request.path.toStdString(), options, &control);
+        if (!read.table) {
+          error = read.error;
+          return false;
+        }
+        source.table = std::move(*read.table);
+        if (!SummarizeColumns(source.table, source.summaries, &control)) {
+          error = kTableReadCancelledText;
+          return false;
+        }
+        return true;
+      },
+      messages);
 }
 
 }  // namespace
@@ -105,7 +77,7 @@ QString RunImportCommand(QWidget* owner, const UiServices& services, const Impor
     if (text != kTableReadCancelledText)
       services.messages.ShowMessage(text, kImportErrorTitle, MessageIcon::Exclamation);
   };
-  if (!ReadSource(owner, request, options, source, error)) {
+  if (!ReadSource(owner, request, options, source, error, services.messages)) {
     tell(error);
     return {};
   }
@@ -113,7 +85,7 @@ QString RunImportCommand(QWidget* owner, const UiServices& services, const Impor
   ImportDialog dialog(owner, sourceText, std::move(source), options,
                       [&](const TableReadOptions& wanted, ImportSource& fresh) {
                         std::string why;
-                        if (ReadSource(&dialog, request, wanted, fresh, why)) return true;
+                        if (ReadSource(&dialog, request, wanted, fresh, why, services.messages)) return true;
                         tell(why);
                         return false;
                       });
@@ -146,11 +118,13 @@ QString RunImportCommand(QWidget* owner, const UiServices& services, const Impor
     }
     inputs.push_back(*table);
   }
-  const bool written =
-      RunWithProgress(owner, QStringLiteral("データファイルを書き込んでいます…"), [&](WorkControl& control) {
+  const bool written = RunImportStep(
+      owner, QStringLiteral("データファイルを書き込んでいます…"), QStringLiteral("書き込みを中止しています…"),
+      [&](WorkControl& control) {
         return WriteDataFile(dialog.Source().table, dialog.Plan(), title, target.toStdString(), error, &control,
                              inputs);
-      });
+      },
+      services.messages);
   if (!written) {
     tell(error);
     return {};

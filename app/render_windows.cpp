@@ -32,6 +32,7 @@
 
 #include "analysis/form_execute_mra1.h"
 #include "analysis/run.h"
+#include "analysis/run_checks.h"
 #include "analysis/summary.h"
 #include "app/common/app_icon.h"
 #include "app/form_main.h"
@@ -97,11 +98,11 @@ bool SaveModal(const QDir& dir, const char* name, const std::function<void()>& o
 bool SaveResults(QWidget& owner, mra::DataSet& data, const mra::UiServices& services, const QDir& dir, char** argv) {
   const int dependent = std::atoi(argv[3]);
   const int identifier = argv[4] != nullptr ? std::atoi(argv[4]) : 0;
+  mra::RoleChoice choice{dependent, identifier, {}};
   for (int v = 1; v <= data.m_varCount; ++v) {
-    data.m_varRoles[static_cast<std::size_t>(v)] = v == dependent    ? mra::VarRole::Dependent
-                                                   : v == identifier ? mra::VarRole::Identifier
-                                                                     : mra::VarRole::Explanatory;
+    if (v != dependent && v != identifier) choice.explanatory.push_back(v);
   }
+  data.m_varRoles = mra::RolesOf(choice, data.m_varCount);
   const QTemporaryDir temp;
   const std::string report = temp.filePath(QStringLiteral("report.csv")).toStdString();
   mra::RunResult run = mra::RunAnalysis(report, data, services.messages);

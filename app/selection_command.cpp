@@ -54,7 +54,7 @@ AnalysisCommandResult AnalyseChosenVariables(QWidget* owner, const DataSet& data
 
   RunResult run;
   RunWithProgress(
-      owner, {QStringLiteral("分析の実行"), QStringLiteral("分析しています…"), QStringLiteral("分析を中止しています…")},
+      owner, RunProgressTexts(),
       [&](WorkControl& control, MessageSink& messages) { run = RunAnalysis(report, chosen, messages, control); },
       services.messages, checkHook);
   result.ran = true;

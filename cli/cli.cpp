@@ -375,10 +375,7 @@ void AssignRoles(const Options& o, DataSet& data, const NumericColumns* candidat
   const std::vector<RoleProblem> problems = FindRoleProblems(choice);
   if (!problems.empty()) throw UsageError(RoleText(problems.front(), data));
 
-  data.m_varRoles.assign(static_cast<std::size_t>(data.m_varCount) + 1, VarRole::None);
-  data.m_varRoles[static_cast<std::size_t>(choice.dependent)] = VarRole::Dependent;
-  if (choice.identifier != 0) data.m_varRoles[static_cast<std::size_t>(choice.identifier)] = VarRole::Identifier;
-  for (int i : choice.explanatory) data.m_varRoles[static_cast<std::size_t>(i)] = VarRole::Explanatory;
+  data.m_varRoles = RolesOf(choice, data.m_varCount);
 }
 
 // The explanatory variables' names in model order (data-file order), and the

@@ -68,5 +68,29 @@ TEST(ChosenRoles, TakesTheRolesOfTheDataSetInFileOrder) {
   EXPECT_TRUE(FindRoleProblems(choice).empty());
 }
 
+// The one mapping of a choice to roles, which every front end uses: a later
+// role of the same variable wins, as FindRoleProblems reads the choice, and
+// ChosenRoles reads the roles back.
+TEST(RolesOf, GivesEachVariableItsLastRoleAndReadsBackAsTheChoice) {
+  using R = VarRole;
+  EXPECT_EQ(RolesOf({}, 3), (std::vector<R>{R::None, R::None, R::None, R::None}));
+  EXPECT_EQ(RolesOf({3, 2, {1, 4}}, 4),
+            (std::vector<R>{R::None, R::Explanatory, R::Identifier, R::Dependent, R::Explanatory}));
+  // The dependent checked as explanatory, the identifier as well: both
+  // explanatory, which FindRoleProblems names.
+  EXPECT_EQ(RolesOf({1, 2, {1, 2, 3}}, 3), (std::vector<R>{R::None, R::Explanatory, R::Explanatory, R::Explanatory}));
+  // A number outside the data set's variables sets nothing.
+  EXPECT_EQ(RolesOf({0, 5, {-1, 2}}, 2), (std::vector<R>{R::None, R::None, R::Explanatory}));
+
+  DataSet data;
+  data.m_varCount = 5;
+  const RoleChoice choice{4, 1, {2, 5}};
+  data.m_varRoles = RolesOf(choice, data.m_varCount);
+  const RoleChoice read = ChosenRoles(data);
+  EXPECT_EQ(read.dependent, choice.dependent);
+  EXPECT_EQ(read.identifier, choice.identifier);
+  EXPECT_EQ(read.explanatory, choice.explanatory);
+}
+
 }  // namespace
 }  // namespace mra
