@@ -194,8 +194,6 @@ case_cancel-run() {
   key Tab Return
   wait_title '保存' || return 1
   type_text "$run/work/big-report.csv"
-  throttle_start
-  key Return
   stop_the_run "$run/work/big-report.csv" "$(stat -c %s "$run/work/big-report-cli.csv")" "$run/opened.txt"
 }
 

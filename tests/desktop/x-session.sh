@@ -196,16 +196,25 @@ settled() {
 }
 
 # The machine is many times faster than the user's: while a long load or run
-# is to be stopped, the program gets a tenth of a processor (stopped and
-# continued in turn), from before the work begins, so that its progress
-# shows and キャンセル can be pressed. A case then holds the program still
-# (`hold`), checks that the work is still under way, presses the key and lets
-# it go on (`release`): the key is handled before the work could end.
+# is to be stopped, the program runs in slices, a hundredth of a second each
+# followed by nine hundredths stopped, from before the work begins. Between
+# two slices, with the program stopped, `throttle_until` looks at the state
+# the case needs (the file being read; the report's sections written with the
+# progress window up) and, once it is there, leaves the program stopped: the
+# case checks it again, presses the key, and lets the program go on
+# (`release`), which handles the key long before its work could end. Where
+# the work ended within one slice, the case fails as "not slowed enough"
+# instead of judging a stop that came too late.
 throttle=
-throttle_start() {
+throttle_until() {  # <command...>: true once the program is held where it should be
+  rm -f "$run/held"
   (
     trap 'kill -CONT "$program" 2>/dev/null; exit 0' TERM
     while kill -STOP "$program" 2>/dev/null; do
+      if "$@"; then
+        touch "$run/held"
+        exit 0
+      fi
       sleep 0.09
       kill -CONT "$program" 2>/dev/null
       sleep 0.01
@@ -213,6 +222,7 @@ throttle_start() {
   ) &
   throttle=$!
 }
+held() { [ -e "$run/held" ]; }
 throttle_stop() {
   [ -n "$throttle" ] || return 0
   kill "$throttle" 2>/dev/null || true
@@ -220,27 +230,29 @@ throttle_stop() {
   throttle=
   kill -CONT "$program" 2>/dev/null || true
 }
-hold() {
-  throttle_stop
-  kill -STOP "$program"
+release() {
+  wait "$throttle" 2>/dev/null || true
+  throttle=
+  kill -CONT "$program" 2>/dev/null || true
 }
-release() { kill -CONT "$program" 2>/dev/null || true; }
 
 # The program holds the file open (a load reading it).
 holds_open() {  # <path>
   local fd
   for fd in /proc/"$program"/fd/*; do
-    [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] && return 0
+    [ "$fd" -ef "$1" ] && return 0
   done
   return 1
+}
+loading_in_main_window() {  # <path>
+  holds_open "$1" && title_is '^重回帰分析A'
 }
 # A load of a large file (typed into the open dialog by `$2`), stopped with
 # Esc while it reads: the read must still be under way when Esc is pressed.
 stop_the_load() {  # <path> <command that opens it>
-  throttle_start
+  throttle_until loading_in_main_window "$1"
   "$2" "$1" || return 1
-  wait_until "the load of $(basename "$1") to begin" holds_open "$1" || return 1
-  hold
+  wait_until "the load of $(basename "$1") under way" held || return 1
   if ! holds_open "$1"; then
     release
     fail "the load ended before Esc could be pressed: the program was not slowed enough"
@@ -253,27 +265,32 @@ stop_the_load() {  # <path> <command that opens it>
   ok "cancel-load: Esc was pressed while the load read the file"
 }
 
-# The run of a report to `$1`, whose sections fill `$2` bytes, stopped with
-# Esc in its progress window once those sections are written (the summary
-# then works, the longest part of the run): the progress window must be on
-# the screen and the report not yet in place when Esc is pressed. Then the
-# message alone, and afterwards no report at the path but the one that was
-# there, no temporary file, no results window and nothing opened.
+# The run of a report to `$1`, whose sections fill `$2` bytes, started by
+# Enter in the save dialog and stopped with Esc in its progress window once
+# those sections are written (the summary then works, the longest part of
+# the run): the progress window must be active and the report not yet in
+# place when Esc is pressed. Then the message alone, and afterwards no report
+# at the path but the one that was there, no temporary file, no results
+# window and nothing opened.
 report_written_beside() {  # <report path> <bytes>
   local temporary
   for temporary in "$(dirname "$1")"/.mra-*.tmp; do
     [ -f "$temporary" ] && [ "$(stat -c %s "$temporary")" -ge "$2" ] && return 0
   done
-  [ -e "$1" ]  # put in place already: the checks below say so
+  return 1
+}
+run_to_stop() {  # <report path> <bytes>
+  # A report in place already ends the wait too: the checks after it say so.
+  [ -e "$1" ] || { report_written_beside "$1" "$2" && title_is '^分析の実行$'; }
 }
 stop_the_run() {  # <report path> <bytes of its sections> <opened-files record>
   local previous=$run/previous-report.csv opened_before
   printf 'previous report, to be kept\r\n' >"$previous"
   opened_before=$(cat "$3" 2>/dev/null || true)
-  wait_title '^分析の実行$' || return 1
   # The sections but the last piece the report keeps before writing it out.
-  wait_until "the report's sections beside $(basename "$1")" report_written_beside "$1" $(($2 - 65536)) || return 1
-  hold
+  throttle_until run_to_stop "$1" $(($2 - 65536))
+  key Return
+  wait_until "the report's sections beside $(basename "$1") with the progress window up" held || return 1
   if [ -e "$1" ] || ! title_is '^分析の実行$'; then
     release
     fail "cancel-run: the run ended before Esc could be pressed: the program was not slowed enough"
