@@ -16,6 +16,13 @@
 // tab-separated copies a spreadsheet reads without losing a bit; negative
 // zero reads 0 as everywhere in the window (ShortestNumberText).
 //   0.1 -> "0.1"     1.0 / 3 -> "0.3333333333333333"     1e-20 -> "1e-20"
+//
+// The window's display precision (表示桁数): WindowNumberText and PValueText
+// with `digits` significant digits instead of 15, and kAllDigits for every
+// digit (the copy's form).
+//   WindowNumberText(1.0 / 3, 4) -> "0.3333"     WindowNumberText(98765.4321, 6) -> "98765.4"
+//   WindowNumberText(1.0 / 3, kAllDigits) -> "0.3333333333333333"
+//   PValueText(0.00012345, 4) -> "0.0001234"  (to_chars rounds the double's exact value)
 
 #include <string>
 
@@ -24,5 +31,9 @@ namespace mra {
 std::string WindowNumberText(double value);
 std::string PValueText(double value);
 std::string CopyNumberText(double value);
+
+inline constexpr int kAllDigits = 0;
+std::string WindowNumberText(double value, int digits);
+std::string PValueText(double value, int digits);
 
 }  // namespace mra

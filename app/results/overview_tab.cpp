@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "app/results/checks_part.h"
 #include "app/results/result_table_model.h"
 #include "app/results/result_table_view.h"
+#include "report/window_text.h"
 #include "tables/summary_tables.h"
 
 namespace mra {
@@ -74,10 +76,23 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   level_->setCurrentIndex(1);
   levelLabel->setBuddy(level_);
   connect(level_, &QComboBox::currentIndexChanged, this, [this] { ShowCoefficients(); });
+  // The window's display precision, beside the level: the copies, the
+  // saved files, the report and --summary keep every digit whatever it is.
+  auto* digitsLabel = new QLabel(Utf8("表示桁数(&D):"), bottomPage);
+  digits_ = new QComboBox(bottomPage);
+  digits_->setObjectName(QStringLiteral("comboDigits"));
+  for (const int digits : {4, 6, 10, 15}) digits_->addItem(Utf8("%1 桁").arg(digits), digits);
+  digits_->addItem(Utf8("すべて"), kAllDigits);
+  digits_->setToolTip(Utf8("表の数値の有効桁数（コピーと保存は常にすべての桁）"));
+  digitsLabel->setBuddy(digits_);
+  connect(digits_, &QComboBox::currentIndexChanged, this,
+          [this] { Q_EMIT digitsChosen(digits_->currentData().toInt()); });
   // Before the copy button, which stays at the row's end.
   const int copyAt = coefficientRow->count() - 1;
   coefficientRow->insertWidget(copyAt, levelLabel);
   coefficientRow->insertWidget(copyAt + 1, level_);
+  coefficientRow->insertWidget(copyAt + 2, digitsLabel);
+  coefficientRow->insertWidget(copyAt + 3, digits_);
   bottom->addLayout(coefficientRow);
   bottom->addWidget(coefficients_, 1);
   splitter_->addWidget(bottomPage);
@@ -136,6 +151,13 @@ void OverviewTab::FitModelTable() {
   const int height = model_->horizontalHeader()->sizeHint().height() +
                      model_->verticalHeader()->defaultSectionSize() * model_->model()->rowCount() + frame;
   model_->setMaximumHeight(height);
+}
+
+void OverviewTab::SelectDigits(int digits) {
+  const int at = digits_->findData(digits);
+  if (at < 0) return;
+  const QSignalBlocker quiet(digits_);
+  digits_->setCurrentIndex(at);
 }
 
 void OverviewTab::ArrangeOnce() {

@@ -32,6 +32,14 @@ class OverviewTab final : public QWidget {
   // user.
   void ArrangeOnce();
 
+  // The display precision chosen in 表示桁数 (report/window_text.h's digits),
+  // set without a signal.
+  void SelectDigits(int digits);
+
+ Q_SIGNALS:
+  // The user chose another display precision: every table of the window shows it.
+  void digitsChosen(int digits);
+
  private:
   // The coefficient table at the level chosen.
   void ShowCoefficients();
@@ -48,6 +56,7 @@ class OverviewTab final : public QWidget {
   QLabel* coefficientGaps_ = nullptr;
   QLabel* accuracy_ = nullptr;  // where the report's printed coefficients differ from the accurate ones
   QComboBox* level_ = nullptr;
+  QComboBox* digits_ = nullptr;
   ChecksPart* checks_ = nullptr;
 };
 

@@ -18,7 +18,7 @@ QString MarkText(const Cell& cell) {
   return QString::fromStdString(SignificanceMark(*cell.figure.value));
 }
 
-QString DisplayText(const Cell& cell) {
+QString DisplayText(const Cell& cell, int digits) {
   switch (cell.kind) {
     case CellKind::Text:
       return QString::fromStdString(cell.text);
@@ -27,9 +27,9 @@ QString DisplayText(const Cell& cell) {
     case CellKind::Mark:
       return MarkText(cell);
     case CellKind::Number:
-      return cell.figure.value ? QString::fromStdString(WindowNumberText(*cell.figure.value)) : QString();
+      return cell.figure.value ? QString::fromStdString(WindowNumberText(*cell.figure.value, digits)) : QString();
     case CellKind::PValue:
-      return cell.figure.value ? QString::fromStdString(PValueText(*cell.figure.value)) : QString();
+      return cell.figure.value ? QString::fromStdString(PValueText(*cell.figure.value, digits)) : QString();
   }
   return {};
 }
@@ -91,6 +91,14 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(table_.columns.size());
 }
 
+void ResultTableModel::SetDigits(int digits) {
+  if (digits == digits_) return;
+  digits_ = digits;
+  if (rowCount() > 0 && columnCount() > 0) {
+    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+  }
+}
+
 CellKind ResultTableModel::ColumnKind(int column) const {
   return table_.columns[static_cast<std::size_t>(column)].kind;
 }
@@ -103,7 +111,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   const Cell cell = table_.columns[static_cast<std::size_t>(index.column())].cell(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return DisplayText(cell);
+      return DisplayText(cell, digits_);
     case kCopyRole:
       return CopyText(cell);
     case Qt::ToolTipRole:

@@ -39,6 +39,11 @@ class ResultTableModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+  // The significant digits of the numbers shown (report/window_text.h,
+  // kAllDigits for every one); the copies keep every digit whatever it is.
+  void SetDigits(int digits);
+  int Digits() const { return digits_; }
+
   // The kind of a column's cells, as its description says.
   CellKind ColumnKind(int column) const;
   // Every column with empty cells, in column order, one entry per reason.
@@ -47,6 +52,7 @@ class ResultTableModel final : public QAbstractTableModel {
  private:
   Table table_;
   std::vector<MissingReason> missing_;
+  int digits_ = 15;
 };
 
 // One line per reason of the empty cells: the columns it empties and in

@@ -42,6 +42,7 @@ ResultTableView::ResultTableView(const char* name, QWidget* parent) : QTableView
 
 ResultTableModel* ResultTableView::Show(const Table& table) {
   auto* shown = new ResultTableModel(table, this);
+  shown->SetDigits(digits_);
   QAbstractItemModel* old = model();
   setModel(shown);
   delete old;
@@ -56,6 +57,14 @@ void ResultTableView::Clear() {
 }
 
 const ResultTableModel* ResultTableView::Shown() const { return qobject_cast<const ResultTableModel*>(model()); }
+
+void ResultTableView::SetDigits(int digits) {
+  digits_ = digits;
+  auto* shown = qobject_cast<ResultTableModel*>(model());
+  if (shown == nullptr || shown->Digits() == digits) return;
+  shown->SetDigits(digits);
+  FitColumns();
+}
 
 int ResultTableView::FitColumns() {
   const ResultTableModel* shown = Shown();

@@ -29,6 +29,10 @@ class ResultTableView final : public QTableView {
   void Clear();
   const ResultTableModel* Shown() const;
 
+  // The significant digits of the numbers shown, now and in every table
+  // shown later (kAllDigits: every digit); the columns are fitted again.
+  void SetDigits(int digits);
+
   // Each column as wide as the widest of its header and its cells, measured
   // on the first 500 rows only: in a longer table a number column gets at
   // least the width of the widest 15-digit number instead. Returns the sum
@@ -40,6 +44,9 @@ class ResultTableView final : public QTableView {
   // The height that shows `rows` rows whole, header, frame and horizontal
   // scroll bar included.
   int HeightOfRows(int rows) const;
+
+ private:
+  int digits_ = 15;
 };
 
 // The window's small pieces, alike in every tab.

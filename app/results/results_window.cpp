@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/common/desktop_settings.h"
 #include "app/common/qt_text.h"
 #include "app/results/overview_tab.h"
 #include "app/results/plots_tab.h"
@@ -18,11 +19,29 @@
 #include "app/results/result_table_view.h"
 #include "app/results/samples_tab.h"
 #include "app/results/selection_tab.h"
+#include "report/window_text.h"
 
 namespace mra {
 
+namespace {
+
+const QString kDigitsKey = QStringLiteral("results/digits");
+// Read at a glance, as a spreadsheet's regression output is: six significant
+// digits tell R² 0.989765 from 0.987846 and a coefficient to a part in a million.
+constexpr int kDefaultDigits = 6;
+
+int KeptDigits(const DesktopSettings* settings) {
+  const int digits = settings != nullptr ? settings->Number(kDigitsKey, kDefaultDigits) : kDefaultDigits;
+  for (const int offered : {4, 6, 10, 15, kAllDigits}) {
+    if (digits == offered) return digits;
+  }
+  return kDefaultDigits;
+}
+
+}  // namespace
+
 ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
-    : QWidget(parent, Qt::Window), services_(services) {
+    : QWidget(parent, Qt::Window), services_(services), digits_(KeptDigits(services.settings)) {
   setObjectName(QStringLiteral("FormResults"));
   setWindowTitle(Utf8("分析結果"));
   auto* layout = new QVBoxLayout(this);
@@ -37,6 +56,13 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   predictionTab_ = new PredictionTab(services_, this);
   tabs_->addTab(predictionTab_, Utf8("予測"));
   layout->addWidget(tabs_);
+  overviewTab_->SelectDigits(digits_);
+  connect(overviewTab_, &OverviewTab::digitsChosen, this, [this](int digits) {
+    digits_ = digits;
+    if (services_.settings != nullptr) services_.settings->SetNumber(kDigitsKey, digits);
+    ApplyDigits();
+  });
+  ApplyDigits();
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   QPushButton* close = Button("cmdClose", Utf8("閉じる"), this);
@@ -77,9 +103,16 @@ void ResultsWindow::SetSelection(std::shared_ptr<const SelectionRun> selection, 
   }
   selectionTab_ = tab;
   tabs_->addTab(tab, Utf8("変数選択"));
+  ApplyDigits();
   // The run's tabs hold nothing of this data file until it has been analysed.
   EnableRunTabs(summary_ != nullptr);
   ShowSelectionTab();
+}
+
+void ResultsWindow::ApplyDigits() {
+  for (ResultTableView* table : findChildren<ResultTableView*>()) table->SetDigits(digits_);
+  // The figures table's width is its columns'.
+  if (summary_) overviewTab_->FitColumns();
 }
 
 void ResultsWindow::EnableRunTabs(bool enabled) {

@@ -54,6 +54,8 @@ class ResultsWindow final : public QWidget {
  private:
   // Every tab but 変数選択: they show the summary of a run.
   void EnableRunTabs(bool enabled);
+  // Every table of every tab shows digits_ significant digits.
+  void ApplyDigits();
 
   UiServices services_;
   std::shared_ptr<const RunSummary> summary_;
@@ -63,6 +65,7 @@ class ResultsWindow final : public QWidget {
   PlotsTab* plotsTab_ = nullptr;
   PredictionTab* predictionTab_ = nullptr;
   SelectionTab* selectionTab_ = nullptr;
+  int digits_;  // the display precision (表示桁数), kept in the user's settings
 };
 
 }  // namespace mra

@@ -219,7 +219,9 @@ TEST_F(ChecksWindowTest, ShowsTheChecksAndFollowsTheChosenLevel) {
   EXPECT_EQ(coefficients->model()->headerData(6, Qt::Horizontal).toString(), QString::fromUtf8("95%信頼区間下限"));
   level->setCurrentIndex(0);
   EXPECT_EQ(coefficients->model()->headerData(6, Qt::Horizontal).toString(), QString::fromUtf8("90%信頼区間下限"));
-  EXPECT_NEAR(Cell(*coefficients->model(), 0, 6).toDouble(), 2 - 3.1568757573375, 1e-9);
+  // Every digit, as a copy has it (the window shows fewer).
+  const QAbstractItemModel& shown = *coefficients->model();
+  EXPECT_NEAR(shown.data(shown.index(0, 6), ResultTableModel::kCopyRole).toDouble(), 2 - 3.1568757573375, 1e-9);
   level->setCurrentIndex(2);
   EXPECT_EQ(coefficients->model()->headerData(7, Qt::Horizontal).toString(), QString::fromUtf8("99%信頼区間上限"));
 }

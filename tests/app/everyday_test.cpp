@@ -7,23 +7,30 @@
 #include <string>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "../analysis/testing_data.h"
+#include "analysis/run.h"
 #include "app/common/desktop_settings.h"
 #include "app/common/focus_keeper.h"
 #include "app/common/remembered_folders.h"
 #include "app/common/start_folder.h"
 #include "app/form_main.h"
+#include "app/results/result_table_model.h"
+#include "app/results/results_window.h"
 #include "app/status_panels.h"
 #include "gui_support.h"
 #include "input/data_set.h"
+#include "report/window_text.h"
 
 namespace mra {
 namespace {
@@ -231,6 +238,48 @@ TEST_F(EverydayWindow, F1OpensTheGuideBesideTheProgram) {
   guide->trigger();
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
   EXPECT_NE(recorded_.messages.messages[0].text.find(QDir::toNativeSeparators(page).toStdString()), std::string::npos);
+}
+
+// 表示桁数: six significant digits at first, every table of the window
+// follows the choice, the copies keep every digit whatever is shown, and the
+// choice is kept for the next session.
+TEST_F(EverydayWindow, TheDisplayPrecisionFollowsTheChoiceAndIsKept) {
+  DataSet data = testing::Load(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv");
+  for (int v = 1; v <= data.m_varCount; ++v) {
+    data.m_varRoles[static_cast<std::size_t>(v)] = v == 1   ? VarRole::Dependent
+                                                   : v == 5 ? VarRole::Identifier
+                                                            : VarRole::Explanatory;
+  }
+  RunResult run = RunAnalysis(dir_.File("report.csv"), data, recorded_.messages);
+  ASSERT_TRUE(run.summary);
+  auto summary = std::make_shared<const RunSummary>(std::move(*run.summary));
+  auto cell = [](ResultsWindow& window, const char* table, int row, int column, int role) {
+    const QAbstractItemModel& model = *Find<QTableView>(window, table)->model();
+    return model.data(model.index(row, column), role).toString();
+  };
+  constexpr int kCopy = ResultTableModel::kCopyRole;
+  {
+    ResultsWindow window(recorded_.services);
+    window.SetSummary(summary, Q(dir_.File("sample.csv")));
+    auto* digits = Find<QComboBox>(window, "comboDigits");
+    EXPECT_EQ(digits->currentText(), QStringLiteral("6 桁"));
+    const QString exact = cell(window, "tableCoefficients", 0, 1, kCopy);  // 広告費's coefficient
+    EXPECT_EQ(cell(window, "tableCoefficients", 0, 1, Qt::DisplayRole), QStringLiteral("3.93766"));
+    testing::ChooseEntry(*digits, digits->findText(QStringLiteral("すべて")));
+    EXPECT_EQ(cell(window, "tableCoefficients", 0, 1, Qt::DisplayRole), exact);
+    EXPECT_EQ(cell(window, "tableCoefficients", 0, 1, kCopy), exact);
+    testing::ChooseEntry(*digits, digits->findText(QStringLiteral("4 桁")));
+    EXPECT_EQ(cell(window, "tableCoefficients", 0, 1, Qt::DisplayRole), QStringLiteral("3.938"));
+    EXPECT_EQ(cell(window, "tableCoefficients", 0, 1, kCopy), exact);
+    // The other tabs too.
+    const QString sampleExact = cell(window, "tableSamples", 0, 3, kCopy);
+    EXPECT_EQ(cell(window, "tableSamples", 0, 3, Qt::DisplayRole),
+              QString::fromStdString(WindowNumberText(sampleExact.toDouble(), 4)));
+  }
+  ResultsWindow again(recorded_.services);
+  again.SetSummary(summary, Q(dir_.File("sample.csv")));
+  EXPECT_EQ(Find<QComboBox>(again, "comboDigits")->currentText(), QStringLiteral("4 桁"));
+  EXPECT_EQ(cell(again, "tableCoefficients", 0, 1, Qt::DisplayRole), QStringLiteral("3.938"));
 }
 
 TEST_F(EverydayWindow, OpenHasCtrlOAndAsksForItsFile) {

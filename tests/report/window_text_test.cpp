@@ -39,6 +39,38 @@ TEST_P(ResultText, Writes) {
   }
 }
 
+// The display precision: the header's examples, and the cases where a
+// precision could go wrong (rounding up into another power of ten, every
+// digit, the p-value's floor that no precision moves).
+struct DigitsCase {
+  const char* name;
+  bool pValue;
+  double value;
+  int digits;
+  const char* text;
+};
+
+class DisplayPrecision : public ::testing::TestWithParam<DigitsCase> {};
+
+TEST_P(DisplayPrecision, Writes) {
+  const DigitsCase& c = GetParam();
+  EXPECT_EQ(c.pValue ? PValueText(c.value, c.digits) : WindowNumberText(c.value, c.digits), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderExamplesAndBounds, DisplayPrecision,
+                         ::testing::Values(DigitsCase{"third_4", false, 1.0 / 3, 4, "0.3333"},
+                                           DigitsCase{"fixed_6", false, 98765.4321, 6, "98765.4"},
+                                           DigitsCase{"third_all", false, 1.0 / 3, kAllDigits, "0.3333333333333333"},
+                                           DigitsCase{"p_4", true, 0.00012345, 4, "0.0001234"},
+                                           DigitsCase{"rounds_up_to_exponent", false, 999999.7, 6, "1e+06"},
+                                           DigitsCase{"ten_digits", false, 55.767701217695, 10, "55.76770122"},
+                                           DigitsCase{"negative_zero_all", false, -0.0, kAllDigits, "0"},
+                                           DigitsCase{"p_floor_all", true, 1e-300, kAllDigits, "< 2.2e-16"},
+                                           DigitsCase{"fifteen_as_before", false, 1.0 / 3, 15, "0.333333333333333"}),
+                         [](const ::testing::TestParamInfo<DigitsCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     HeaderExamplesAndBounds, ResultText,
     ::testing::Values(TextCase{"tenth", Form::Number, 0.1, "0.1"},
