@@ -15,6 +15,7 @@
 #include "../analysis/testing_data.h"
 #include "../engine/testing_report.h"
 #include "cli/stream_messages.h"
+#include "platform/codepage.h"
 
 namespace mra {
 namespace {
@@ -59,6 +60,9 @@ TEST_F(CliTest, HelpIsJapaneseUsageOnStandardOutput) {
   EXPECT_NE(out.str().find("-e, --explanatory VAR[,VAR...]"), std::string::npos);
   EXPECT_NE(out.str().find("#N"), std::string::npos);
   EXPECT_EQ(err.str(), "");
+  // A redirected --help is written in code page 932 on Windows, where a character the code page
+  // lacks (the half-width yen sign, for one) becomes "?".
+  EXPECT_EQ(mra::platform::Cp932ToUtf8(mra::platform::Utf8ToCp932(out.str())), out.str());
   EXPECT_EQ(Run({"-h"}), 0);
   EXPECT_FALSE(out.str().empty());
 }
