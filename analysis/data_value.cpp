@@ -1,8 +1,11 @@
 #include "analysis/data_value.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -157,11 +160,77 @@ constexpr int kCommonDigits = 15;  // 10^15 < 2^53: every such mantissa is exact
 
 }  // namespace
 
+namespace {
+
+// Eight characters at once (little-endian order: the first in the lowest
+// byte): how many of them lead as digits, and the number they make.
+std::uint64_t Load8(const char* p) {
+  std::uint64_t w = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, p, sizeof w);
+  } else {
+    for (int k = 7; k >= 0; --k) w = (w << 8) | static_cast<unsigned char>(p[k]);
+  }
+  return w;
+}
+
+constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+
+int LeadingDigits(std::uint64_t w) {
+  const std::uint64_t x = w ^ kZeros;  // a digit's byte becomes 0..9
+  // A byte above 9 (or with its top bit) gets its top bit; a carry out of
+  // such a byte reaches only the bytes after it, which no longer count.
+  const std::uint64_t notDigit = ((x + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL;
+  return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+}
+
+// The value of the first `count` (1..7) digits of w, or 0 for none.
+std::uint64_t DigitsValue(std::uint64_t w, int count) {
+  if (count == 0) return 0;
+  // The digits moved to the top bytes, zeros (leading zero digits) below.
+  std::uint64_t x = ((w ^ kZeros) << (8 * (8 - count)));
+  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFULL;
+  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFULL;
+  return (x * 10000 + (x >> 32)) & 0xFFFFFFFFULL;
+}
+
+constexpr std::uint64_t kPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+}  // namespace
+
 bool ReadCommonDataValue(std::string_view text, std::size_t start, double& value, std::size_t& end) {
   const std::size_t length = text.size();
   std::size_t i = start;
   bool negative = false;
   if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Up to seven digits before the point and seven after it, where the text
+  // goes on far enough to read them eight at a time (the common field).
+  if (i + 8 <= length) {
+    const int whole = LeadingDigits(Load8(text.data() + i));
+    if (whole < 8) {
+      std::uint64_t mantissa = DigitsValue(Load8(text.data() + i), whole);
+      std::size_t j = i + static_cast<std::size_t>(whole);
+      int fraction = -1;  // no point
+      if (j < length && text[j] == '.') {
+        if (j + 9 <= length) {
+          const std::uint64_t w = Load8(text.data() + j + 1);
+          fraction = LeadingDigits(w);
+          if (fraction < 8) {
+            mantissa = mantissa * kPowersOfTenInt[fraction] + DigitsValue(w, fraction);
+            j += 1 + static_cast<std::size_t>(fraction);
+          }
+        } else {
+          fraction = 8;  // too near the end: read one by one below
+        }
+      }
+      if (fraction < 8) {
+        if (whole + std::max(fraction, 0) == 0) return false;
+        value = ExactValue(mantissa, -std::max(fraction, 0), negative);
+        end = j;
+        return true;
+      }
+    }
+  }
   std::uint64_t mantissa = 0;
   int digits = 0;
   int fraction = 0;
