@@ -250,7 +250,9 @@ compare two_explanatory_by_number "$data/two_explanatory.csv" -d '#2' -e '#3,#4'
 compare near_collinear "$data/near_collinear.csv" -d y -i 店舗 -e x1,x2
 
 # Text for people: code page 932 with CR LF when redirected, "?" for what the
-# code page lacks (the é of the unknown option); the characters themselves
+# code page lacks (the é of the unknown option, the ¥ of the help, which
+# iconv would turn into a backslash: the expected text is made by Python's
+# cp932, Windows' own table); the characters themselves
 # through WriteConsoleW to a console, which Wine shows on its terminal in the
 # locale's UTF-8 (script(1) gives it one).
 cli_text() {  # <name> <expected UTF-8 file> <exit status> <arguments...>
@@ -260,7 +262,8 @@ cli_text() {  # <name> <expected UTF-8 file> <exit status> <arguments...>
   "$out/wine-ja.sh" "$out/mra/bin/mra-cli.exe" "$@" >"$got.out" 2>"$got.err" || status=$?
   local stream=out
   [ "$want" -ne 0 ] && stream=err
-  sed 's/é/?/g; s/$/\r/' "$expected" | iconv -f UTF-8 -t CP932 >"$got.expected"
+  python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode("utf-8").replace("\n", "\r\n").encode("cp932", "replace"))' \
+    <"$expected" >"$got.expected"
   if [ "$status" -ne "$want" ]; then
     fail "$name (redirected): exit status $status, not $want"
   elif ! cmp -s "$got.$stream" "$got.expected"; then
