@@ -139,6 +139,28 @@ AccurateFit FitAccurately(const AnalysisWorkspace& ws, int sampleCount) {
   const Eigen::JacobiSVD<Eigen::MatrixXd> svd(r);
   const Eigen::VectorXd& singular = svd.singularValues();
   fit.conditionNumber = singular(0) / singular(k - 1);
+
+  // [1 X] = [1 C] T with C the centred columns and T the unit upper
+  // triangle that adds each mean back, so [1 X] E⁻¹ (E its column lengths)
+  // = Q R Pᵀ S T E⁻¹ with S the centred columns' lengths: the k × k matrix
+  // after Q has the singular values and right vectors of [1 X] E⁻¹, without
+  // a second pass over the data.
+  Eigen::MatrixXd shift = Eigen::MatrixXd::Zero(k, k);
+  const double rootN = std::sqrt(static_cast<double>(N));
+  shift(0, 0) = 1;
+  for (int a = 1; a <= p; ++a) {
+    const double length = std::hypot(norm[slot(a)], rootN * centre[slot(a)]);
+    shift(0, a) = rootN * centre[slot(a)] / length;
+    shift(a, a) = norm[slot(a)] / length;
+  }
+  const Eigen::MatrixXd uncentred = r.triangularView<Eigen::Upper>() * (qr.colsPermutation().transpose() * shift);
+  const Eigen::JacobiSVD<Eigen::MatrixXd> whole(uncentred, Eigen::ComputeFullV);
+  fit.uncentredSingularValues.resize(slot(k));
+  fit.uncentredVectors.resize(slot(k) * slot(k));
+  for (int d = 0; d < k; ++d) {
+    fit.uncentredSingularValues[slot(d)] = whole.singularValues()(d);
+    for (int c = 0; c < k; ++c) fit.uncentredVectors[slot(c) * slot(k) + slot(d)] = whole.matrixV()(c, d);
+  }
   return fit;
 }
 

@@ -31,6 +31,12 @@ struct AccurateFit {
   // The condition number of the centred, column-scaled [1 X] that the QR
   // factored: its error bound is about this times the unit roundoff.
   double conditionNumber = 0;
+  // The condition diagnostics' singular values of [1 X] itself (not
+  // centred), each column scaled to unit length, descending, and their
+  // right singular vectors (row c the intercept first, then the explanatory
+  // variables in model order; column d belongs to value d), from the same QR.
+  std::vector<double> uncentredSingularValues;
+  std::vector<double> uncentredVectors;  // k × k, row-major
   int refinementSteps = 0;
 };
 

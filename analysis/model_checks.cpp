@@ -134,26 +134,16 @@ double AuxiliaryR2(std::vector<double>& g, const std::vector<double>& means, int
 }
 
 // The condition diagnostics of [1 X] with unit-length columns, from its
-// singular values and right singular vectors: a Householder QR of the
-// scaled columns, then the SVD of its triangle, which has the same singular
-// values and right vectors. Column 0 the intercept, then the explanatory
-// variables in model order.
-void AddCondition(const AnalysisWorkspace& ws, int N, RunSummary& out) {
-  const int p = ws.explCount;
-  const int k = p + 1;
-  Eigen::MatrixXd columns(N, k);
-  columns.col(0).setConstant(1 / std::sqrt(static_cast<double>(N)));
-  for (int a = 1; a <= p; ++a) {
-    const int j = ws.order[static_cast<std::size_t>(a)];
-    for (int s = 1; s <= N; ++s) columns(s - 1, a) = ws.x(static_cast<std::size_t>(s), static_cast<std::size_t>(j));
-    const double length = columns.col(a).stableNorm();
-    if (length > 0) columns.col(a) /= length;
-  }
-  Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(columns);
-  const Eigen::MatrixXd triangle = qr.matrixQR().topLeftCorner(k, k).triangularView<Eigen::Upper>();
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(triangle, Eigen::ComputeFullV);
-  const Eigen::VectorXd& singular = svd.singularValues();  // descending
-  const Eigen::MatrixXd& vectors = svd.matrixV();
+// singular values and right singular vectors, which the accurate fit's QR
+// gives (column 0 the intercept, then the explanatory variables in model
+// order).
+void AddCondition(const AccurateFit& fit, RunSummary& out) {
+  const int k = static_cast<int>(fit.uncentredSingularValues.size());
+  const auto singular = [&fit](int d) { return fit.uncentredSingularValues[static_cast<std::size_t>(d)]; };
+  const auto vectors = [&fit, k](int c, int d) {
+    return fit
+        .uncentredVectors[static_cast<std::size_t>(c) * static_cast<std::size_t>(k) + static_cast<std::size_t>(d)];
+  };
   const double largest = singular(0);
   const bool positive = singular(k - 1) > 0 && std::isfinite(largest);
 
@@ -588,7 +578,7 @@ void AddModelChecks(const AnalysisWorkspace& ws, const AccurateFit& fit, RunSumm
   ResidualTest white = WhiteTest(ws, basis, progress.Part(kWhiteFrom, kWhiteTo));
   summary.residualTests = {std::move(breuschPagan), std::move(white), ShapiroWilkTest(basis), JarqueBeraTest(basis)};
   progress.Check(kWhiteTo);
-  AddCondition(ws, summary.sampleCount, summary);
+  AddCondition(fit, summary);
 }
 
 }  // namespace mra

@@ -83,6 +83,26 @@ TEST(HardData, NearExactFitAgreesWithExactArithmetic) {
   EXPECT_EQ(compared, 1 + 3 * 4 + 40);
 }
 
+// x = 10^e + 1..12 up to a condition number of 6e8: the condition indices
+// within 1e-12 of the exact ones, where R's own svd is off by up to 4e-8.
+TEST(HardData, ConditionIndicesAgreeWithExactArithmetic) {
+  std::istringstream expected(ReadText(kExactDir + "condition.expected.tsv"));
+  std::string line;
+  std::getline(expected, line);  // header
+  int compared = 0;
+  while (std::getline(expected, line)) {
+    const std::vector<std::string> cells = SplitTabs(line);
+    ASSERT_EQ(cells.size(), 3u) << line;
+    const std::vector<Table> ours = Summary(kRFixtureDir + cells[0] + ".csv", 1);
+    ASSERT_EQ(ours.size(), 5u);
+    const std::string index = Cell(ours[4], cells[1], "条件指数");
+    EXPECT_LE(Relative(index, Number(cells[2])), 1e-12)
+        << cells[0] << " dimension " << cells[1] << ": ours " << index << ", exact " << cells[2];
+    ++compared;
+  }
+  EXPECT_EQ(compared, 8);
+}
+
 struct HardFixture {
   std::string name;
   int dependent = 0;
