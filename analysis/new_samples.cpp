@@ -136,8 +136,8 @@ NewSampleTable FromNamedTable(const NamedTable& named, const std::unordered_set<
 }
 
 std::optional<NewSampleTable> ReadOtherTable(const std::string& path, MessageSink& messages,
-                                             const std::unordered_set<std::string>& wanted) {
-  const TableReadResult read = ReadTableFile(path, TableReadOptions{});
+                                             const std::unordered_set<std::string>& wanted, WorkControl* control) {
+  const TableReadResult read = ReadTableFile(path, TableReadOptions{}, control);
   if (!read.table) {
     messages.ShowMessage(read.error, kLoadErrorTitle, MessageIcon::Stop);
     return std::nullopt;
@@ -157,19 +157,24 @@ std::optional<NewSampleTable> ReadOtherTable(const std::string& path, MessageSin
 }  // namespace
 
 std::optional<NewSampleTable> ReadNewSamplesFile(const std::string& path, MessageSink& messages,
-                                                 const std::vector<std::string>& wanted) {
+                                                 const std::vector<std::string>& wanted, WorkControl* control) {
   const std::unordered_set<std::string> wantedSet(wanted.begin(), wanted.end());
-  if (IsWorkbook(TableKindOfPath(path))) return ReadOtherTable(path, messages, wantedSet);
+  if (IsWorkbook(TableKindOfPath(path))) return ReadOtherTable(path, messages, wantedSet, control);
   NewSampleTable table;
   CollectingTable collector(table, wantedSet);
   DataSet data;
   HeldMessages held;
-  if (LoadDataFile(path, collector, data, held)) {
+  const bool loaded = control != nullptr ? LoadDataFile(path, collector, data, held, *control)
+                                         : LoadDataFile(path, collector, data, held);
+  if (loaded) {
     held.PassOn(messages);
     return table;
   }
   // Not the program's own head: an ordinary table, read as one.
-  if (!collector.HeadAccepted() && platform::IsOrdinaryFile(path)) return ReadOtherTable(path, messages, wantedSet);
+  const bool stopped = control != nullptr && control->Cancelled();
+  if (!stopped && !collector.HeadAccepted() && platform::IsOrdinaryFile(path)) {
+    return ReadOtherTable(path, messages, wantedSet, control);
+  }
   held.PassOn(messages);
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 
 #include "analysis/prediction.h"
 #include "input/ui_ports.h"
+#include "input/work_control.h"
 
 namespace mra {
 
@@ -30,9 +31,11 @@ std::optional<NewSampleTable> LoadNewSamples(const std::string& path, MessageSin
 // markers (-, NA, ...) as empty cells; other texts stay as they are.
 // Only the columns named in `wanted` (the model's explanatory variables and
 // its identifier) are kept, so a table of thousands of columns costs only
-// the ones used; empty: every column.
+// the ones used; empty: every column. With `control`, the read gives its
+// progress and stops when asked, as a load or a table read does.
 std::optional<NewSampleTable> ReadNewSamplesFile(const std::string& path, MessageSink& messages,
-                                                 const std::vector<std::string>& wanted = {});
+                                                 const std::vector<std::string>& wanted = {},
+                                                 WorkControl* control = nullptr);
 
 // Cells pasted from a spreadsheet, through the table import's reader of
 // pasted cells (tab-separated, the first row the header; a cell between

@@ -19,6 +19,7 @@
 
 #include "analysis/confidence_level.h"
 #include "analysis/new_samples.h"
+#include "app/common/progress_run.h"
 #include "app/common/qt_text.h"
 #include "app/common/remembered_folders.h"
 #include "app/results/result_table_model.h"
@@ -121,7 +122,16 @@ void PredictionTab::OnLoad() {
   request.kind = FileKind::kNewSamples;
   const QString path = services_.fileDialogs.GetOpenFileName(this, request);
   if (path.isEmpty()) return;
-  std::optional<NewSampleTable> samples = ReadNewSamplesFile(path.toStdString(), services_.messages, WantedColumns());
+  // A table of many rows takes a moment: read behind the progress window.
+  std::optional<NewSampleTable> samples;
+  const std::vector<std::string> wanted = WantedColumns();
+  RunWithProgress(
+      this,
+      {Utf8("新しいサンプルの読み込み"), Utf8("新しいサンプルを読んでいます…"), Utf8("読み込みを中止しています…"), {}},
+      [&](WorkControl& control, MessageSink& messages) {
+        samples = ReadNewSamplesFile(path.toStdString(), messages, wanted, &control);
+      },
+      services_.messages, readCheckHook_);
   if (!samples) return;  // the loader has said why
   folder_ = QFileInfo(path).absolutePath();
   Take(std::move(*samples), QFileInfo(path).fileName(), path.toStdString());

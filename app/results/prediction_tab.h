@@ -5,6 +5,7 @@
 // sample). The prediction itself is the core's (analysis/prediction.h); the
 // tab only shows it, copies it and saves it as CSV.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "analysis/prediction.h"
 #include "analysis/summary.h"
 #include "app/common/ui_services.h"
+#include "input/work_control.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -38,6 +40,9 @@ class PredictionTab final : public QWidget {
   void PasteCells(const QString& text);
   // The prediction shown; null before any new samples.
   const Prediction* Shown() const { return prediction_.get(); }
+  // Runs on the worker at each check of a new samples file's read (the
+  // tests hold the read there).
+  void SetReadCheckHook(std::function<void(const WorkControl&)> hook) { readCheckHook_ = std::move(hook); }
 
  private:
   void OnLoad();
@@ -51,6 +56,7 @@ class PredictionTab final : public QWidget {
   void ShowNothing(const QString& why);
 
   UiServices services_;
+  std::function<void(const WorkControl&)> readCheckHook_;
   std::shared_ptr<const RunSummary> summary_;
   QString dataFile_;
   QString folder_;

@@ -5,15 +5,18 @@
 
 #include "app/results/prediction_tab.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QAbstractItemModel>
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -141,6 +144,35 @@ TEST_F(PredictionTabTest, ReadsADataFileAndRefusesOneWithoutTheColumns) {
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
   EXPECT_EQ(recorded_.messages.messages[0].text, "新しいサンプルのデータに説明変数「x」の列がありません。");
   EXPECT_EQ(Model()->rowCount(), 2);  // what was shown stays
+}
+
+// The read of a new samples file works behind the progress window, whose
+// キャンセル stops it: nothing is predicted, and the loader says so.
+TEST_F(PredictionTabTest, ReadingAFileShowsItsProgressAndItsCancelStopsIt) {
+  const std::string good = dir_.Write("new.csv", Cp932Lines(DataFileLines({"他", "x"}, {"9,1", "9,2"})));
+  recorded_.fileDialogs.answers.push_back(QString::fromStdString(good));
+  // Held at its first check until cancelled (a minute at most, so that a
+  // broken test cannot hang).
+  Tab().SetReadCheckHook([](const WorkControl& control) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!control.Cancelled() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  QString title;
+  testing::ModalWatcher watcher([&](QWidget* modal) {
+    auto* progress = qobject_cast<QProgressDialog*>(modal);
+    ASSERT_NE(progress, nullptr);
+    title = progress->windowTitle();
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+  });
+  QTest::mouseClick(Find<QPushButton>(window_, "cmdPredictLoad"), Qt::LeftButton);
+  EXPECT_TRUE(watcher.Seen());
+  EXPECT_EQ(title, QString::fromUtf8("新しいサンプルの読み込み"));
+  EXPECT_EQ(Model(), nullptr);
+  EXPECT_EQ(Tab().Shown(), nullptr);
+  ASSERT_EQ(recorded_.messages.messages.size(), 1u);
+  EXPECT_EQ(recorded_.messages.messages[0].text, kLoadCancelledText);
 }
 
 TEST_F(PredictionTabTest, SavesCsvInCodePage932ButNeverOverTheDataFile) {
