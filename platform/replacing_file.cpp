@@ -3,6 +3,7 @@
 #include "platform/replacing_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -190,6 +191,24 @@ void ReplacingFile::Discard() {
     temporary_.clear();
   }
   folder_.Close();
+}
+
+ReplaceStatus WriteReplacing(const std::string& path, std::string_view bytes,
+                             const std::optional<FileIdentity>& guarded, FileError& error) {
+  ReplacingFile file;
+  const ReplaceStatus opened = file.Open(path, guarded);
+  if (opened != ReplaceStatus::Done) {
+    error = file.Error();
+    return opened;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) {
+    error = FileErrorFromErrno(errno);
+    file.Discard();
+    return ReplaceStatus::Failed;
+  }
+  const ReplaceStatus committed = file.Commit();
+  if (committed != ReplaceStatus::Done) error = file.Error();
+  return committed;
 }
 
 }  // namespace mra::platform

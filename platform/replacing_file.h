@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -86,5 +87,10 @@ class ReplacingFile {
   bool inPlace_ = false;
   bool destinationExisted_ = false;
 };
+
+// `bytes` as the whole file at `path`, through a ReplacingFile: Done, or
+// Guarded, or Failed with `error` saying why (the destination as it was).
+ReplaceStatus WriteReplacing(const std::string& path, std::string_view bytes,
+                             const std::optional<FileIdentity>& guarded, FileError& error);
 
 }  // namespace mra::platform

@@ -16,8 +16,9 @@ namespace mra {
 std::string PredictionCsvText(const Prediction& prediction);
 
 // Writes the file beside `path` and puts it in place when complete; never
-// over the `guarded` file (the run's data file).
+// over the `guarded` file (the run's data file). `error` says why it Failed.
 platform::ReplaceStatus SavePredictionCsv(const std::string& path, const Prediction& prediction,
-                                          const std::optional<platform::FileIdentity>& guarded);
+                                          const std::optional<platform::FileIdentity>& guarded,
+                                          platform::FileError& error);
 
 }  // namespace mra

@@ -1,6 +1,8 @@
 #include "app/results/plots_tab.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,8 +16,11 @@
 #include "app/results/plot_data.h"
 #include "app/results/result_table_view.h"
 #include "app/results/scatter_plot.h"
+#include "input/file_error_text.h"
 #include "input/loader.h"
 #include "input/ui_ports.h"
+#include "platform/files.h"
+#include "platform/replacing_file.h"
 
 namespace mra {
 
@@ -131,9 +136,16 @@ void PlotsTab::SavePlot(ScatterPlot& plot, const char* fileName) {
   request.kind = FileKind::kPlot;
   const QString path = services_.fileDialogs.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
-  if (!plot.SavePng(path)) {
-    services_.messages.ShowMessage("グラフの画像を「" + path.toStdString() + "」に保存できませんでした。",
-                                   kWarningTitle, MessageIcon::Exclamation);
+  const QByteArray png = plot.PngBytes();
+  platform::FileError error;
+  if (png.isEmpty()) error.kind = platform::FileErrorKind::Other;
+  if (png.isEmpty() || platform::WriteReplacing(platform::ResolveLinks(path.toStdString()),
+                                                std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                                                std::nullopt, error) != platform::ReplaceStatus::Done) {
+    // The path and the reason on a line of their own, as the report's failures say them.
+    services_.messages.ShowMessage(
+        "グラフの画像を保存できませんでした。\n" + FilePathReasonLine(path.toStdString(), error), kWarningTitle,
+        MessageIcon::Exclamation);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "app/common/remembered_folders.h"
 #include "app/results/result_table_model.h"
 #include "app/results/result_table_view.h"
+#include "input/file_error_text.h"
 #include "input/loader.h"
 #include "platform/files.h"
 #include "tables/prediction_csv.h"
@@ -207,7 +208,8 @@ void PredictionTab::OnSave() {
                                    kWarningTitle, MessageIcon::Exclamation);
     return;
   }
-  switch (SavePredictionCsv(target, *prediction_, platform::IdentityOf(dataFile_.toStdString()))) {
+  platform::FileError error;
+  switch (SavePredictionCsv(target, *prediction_, platform::IdentityOf(dataFile_.toStdString()), error)) {
     case platform::ReplaceStatus::Done:
       return;
     case platform::ReplaceStatus::Guarded:
@@ -217,8 +219,9 @@ void PredictionTab::OnSave() {
     case platform::ReplaceStatus::Failed:
       break;
   }
-  services_.messages.ShowMessage("予測を「" + path.toStdString() + "」に保存できませんでした。", kWarningTitle,
-                                 MessageIcon::Exclamation);
+  // The path and the reason on a line of their own, as the report's failures say them.
+  services_.messages.ShowMessage("予測を保存できませんでした。\n" + FilePathReasonLine(path.toStdString(), error),
+                                 kWarningTitle, MessageIcon::Exclamation);
 }
 
 }  // namespace mra

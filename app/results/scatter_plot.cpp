@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBuffer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -374,6 +375,13 @@ QImage ScatterPlot::Render() const {
 }
 
 bool ScatterPlot::SavePng(const QString& path) const { return Render().save(path, "PNG"); }
+
+QByteArray ScatterPlot::PngBytes() const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !Render().save(&buffer, "PNG")) return {};
+  return bytes;
+}
 
 void ScatterPlot::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

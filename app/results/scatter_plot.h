@@ -39,6 +39,8 @@ class ScatterPlot final : public QWidget {
   // The plot as the window shows it, without the hover label.
   QImage Render() const;
   bool SavePng(const QString& path) const;
+  // The picture SavePng writes, as the bytes of a PNG file; empty when it cannot be made.
+  QByteArray PngBytes() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -428,6 +428,9 @@ TEST_F(ResultsWindowTest, AFailedSaveSaysSo) {
   QTest::mouseClick(Find<QPushButton>(window_, "cmdSaveObservedFitted"), Qt::LeftButton);
   ASSERT_EQ(recorded_.messages.messages.size(), 1u);
   EXPECT_EQ(recorded_.messages.messages[0].title, "警告");
+  // The path and the reason, as the report's failures name them.
+  EXPECT_EQ(recorded_.messages.messages[0].text, "グラフの画像を保存できませんでした。\n" +
+                                                     dir_.File("no-such-folder/plot.png") + ": フォルダーがありません");
 }
 
 // Two layout passes, each with the events they post, and the window's size

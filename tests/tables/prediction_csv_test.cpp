@@ -48,14 +48,18 @@ TEST(PredictionCsvTest, TextIsSpreadsheetSafeAndQuoted) { EXPECT_EQ(PredictionCs
 TEST(PredictionCsvTest, SavedInCodePage932AndNeverOverTheGuardedFile) {
   TempDir dir;
   const std::string path = dir.File("予測.csv");
-  ASSERT_EQ(SavePredictionCsv(path, Sample(), std::nullopt), platform::ReplaceStatus::Done);
+  platform::FileError error;
+  ASSERT_EQ(SavePredictionCsv(path, Sample(), std::nullopt, error), platform::ReplaceStatus::Done);
   EXPECT_EQ(ReadBytes(path), platform::Utf8ToCp932(kSampleCsv));
   EXPECT_EQ(ReadBytes(path).substr(0, 10), "No,\x8E\xAF\x95\xCA\x96\xBC,");
 
   const std::string data = dir.Write("data.csv", "data");
-  EXPECT_EQ(SavePredictionCsv(data, Sample(), platform::IdentityOf(data)), platform::ReplaceStatus::Guarded);
+  EXPECT_EQ(SavePredictionCsv(data, Sample(), platform::IdentityOf(data), error), platform::ReplaceStatus::Guarded);
   EXPECT_EQ(ReadBytes(data), "data");
-  EXPECT_EQ(SavePredictionCsv(dir.File("no folder/x.csv"), Sample(), std::nullopt), platform::ReplaceStatus::Failed);
+  EXPECT_EQ(SavePredictionCsv(dir.File("no folder/x.csv"), Sample(), std::nullopt, error),
+            platform::ReplaceStatus::Failed);
+  // Why, for the message: the folder is not there.
+  EXPECT_EQ(error.kind, platform::FileErrorKind::NoFolder);
 }
 
 }  // namespace
