@@ -17,7 +17,7 @@ start_display() {  # <width>x<height>
   exec 8> >(cat >"$run/xvfb.log")
   Xvfb -displayfd 7 -screen 0 "$1x24" -nolisten tcp 7>"$run/display" 2>&8 &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
+  wait_until "the display" test -s "$run/display"
   export DISPLAY=:$(cat "$run/display")
   openbox >"$run/openbox.log" 2>&1 &
   openbox=$!
