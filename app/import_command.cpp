@@ -1,6 +1,7 @@
 #include "app/import_command.h"
 
 #include <functional>
+#include <new>
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,12 +22,22 @@ namespace {
 constexpr const char* kImportErrorTitle = "表の取り込みエラー";
 
 // Runs `work` on another thread behind the progress window; its result.
+// Running out of memory there is a failure with its message in `error`, and
+// the window stays.
 bool RunImportStep(QWidget* owner, const QString& working, const QString& stopping,
-                   const std::function<bool(WorkControl&)>& work, MessageSink& messages) {
+                   const std::function<bool(WorkControl&)>& work, std::string& error, MessageSink& messages) {
   bool result = false;
   RunWithProgress(
       owner, {QStringLiteral("表の取り込み"), working, stopping, {}},
-      [&](WorkControl& control, MessageSink&) { result = work(control); }, messages);
+      [&](WorkControl& control, MessageSink&) {
+        try {
+          result = work(control);
+        } catch (const std::bad_alloc&) {
+          error = "メモリが不足しているため、表を取り込めませんでした。";
+          result = false;
+        }
+      },
+      messages);
   return result;
 }
 
@@ -48,7 +59,7 @@ bool ReadSource(QWidget* owner, const ImportRequest& request, const TableReadOpt
         }
         return true;
       },
-      messages);
+      error, messages);
 }
 
 }  // namespace
@@ -124,7 +135,7 @@ QString RunImportCommand(QWidget* owner, const UiServices& services, const Impor
         return WriteDataFile(dialog.Source().table, dialog.Plan(), title, target.toStdString(), error, &control,
                              inputs);
       },
-      services.messages);
+      error, services.messages);
   if (!written) {
     tell(error);
     return {};

@@ -1,6 +1,7 @@
 #include "cli/import_mode.h"
 
 #include <charconv>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -155,6 +156,12 @@ int Failure(std::ostream& err, const std::string& text) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kImportOutOfMemoryText = "メモリが不足しているため、表を取り込めませんでした。";
+int ImportTable(const ImportOptions& o, const TableReadOptions& readOptions,
+                const std::optional<platform::FileIdentity>& tableIdentity, std::ostream& out, std::ostream& err);
+}  // namespace
+
 bool WantsImport(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") return false;
@@ -192,6 +199,18 @@ int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::o
   if (tableIdentity && platform::IdentityOf(*o.output) == tableIdentity) {
     return Failure(err, DataFileIsAnInputMessage(*o.output));
   }
+  // Running out of memory anywhere from here on is a message, never an abort.
+  try {
+    return ImportTable(o, readOptions, tableIdentity, out, err);
+  } catch (const std::bad_alloc&) {
+    return Failure(err, kImportOutOfMemoryText);
+  }
+}
+
+namespace {
+
+int ImportTable(const ImportOptions& o, const TableReadOptions& readOptions,
+                const std::optional<platform::FileIdentity>& tableIdentity, std::ostream& /*out*/, std::ostream& err) {
   TableReadResult read = ReadTableFile(*o.table, readOptions);
   if (!read.table) return Failure(err, read.error);
   const NamedTable& table = *read.table;
@@ -228,5 +247,7 @@ int RunImportCli(const std::vector<std::string>& args, std::ostream& out, std::o
   err.flush();
   return kExitComplete;
 }
+
+}  // namespace
 
 }  // namespace mra
