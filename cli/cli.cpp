@@ -20,6 +20,7 @@
 #include "cli/select_mode.h"
 #include "cli/stream_messages.h"
 #include "cli/summary_text.h"
+#include "cli/workbook_mode.h"
 #include "input/data_set.h"
 #include "input/loader.h"
 #include "input/ui_ports.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr std::string_view kUsageLine =
     "使い方: mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] -o REPORT DATAFILE\n"
     "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --summary [--level L] [-o REPORT] DATAFILE\n"
+    "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --xlsx BOOK [--level L] [--summary]\n"
+    "                [--predict NEWDATA] [-o REPORT] DATAFILE\n"
     "        mra-cli [-d VAR] [-i VAR] [-e VAR[,VAR...]] --predict NEWDATA [--level L] [--summary]\n"
     "                [-o REPORT] DATAFILE\n"
     "        mra-cli --select METHOD [--f-in F] [--f-out F] [-d VAR] [-i VAR] [-e VAR[,VAR...]]\n"
@@ -61,6 +64,8 @@ constexpr std::string_view kHelp =
     "                          データファイル、または 1 行目が列名の表: .xlsx、.ods、.csv、\n"
     "                          .tsv、.txt）の新しいサンプルについて予測値と区間を標準出力に\n"
     "                          書きます（下記）。-o は省略できます\n"
+    "      --xlsx BOOK         分析を最後まで行えたとき、分析結果を Excel 形式のブック\n"
+    "                          BOOK (.xlsx) に書き込みます（下記）。-o は省略できます\n"
     "      --level L           信頼区間と予測区間の水準（0.5 以上 0.999 以下、省略時は 0.95）\n"
     "      --select METHOD     説明変数を -e の変数（候補）から選びます（下記）。-e を\n"
     "                          省略したときの候補は外的基準と識別名以外の数値の変数\n"
@@ -114,6 +119,14 @@ constexpr std::string_view kHelp =
     "書きます。てこ比が分析したどのサンプルよりも大きいときは備考を「外挿」とします。\n"
     "--level を指定すると見出しの 95% はその水準になります。\n"
     "\n"
+    "--xlsx のブックには、シート 概要（データファイル、モデル、保存日時、バージョン、\n"
+    "モデルの当てはまり、ピボットの警告）、回帰係数、残差と影響、検定、条件指数、\n"
+    "--predict のときは 予測、--select のときは 変数選択 があり、表の見出しは結果の\n"
+    "ウィンドウと同じです。数値はすべて数値のセルで、倍精度の値をそのまま保ち、\n"
+    "有効数字 15 桁の表示形式で表示します（p 値が 2.2e-16 未満のときは「< 2.2e-16」と\n"
+    "表示）。変数名、識別名、記号、判定と注記は文字列のセルです。BOOK には\n"
+    "データファイル、レポート、NEWDATA と同じファイルは指定できません。\n"
+    "\n"
     "--select の METHOD:\n"
     "  stepwise (変数増減法), forward (変数増加法), backward (変数減少法): 偏 F 値で\n"
     "  aic-both, aic-forward, aic-backward: AIC で（R の step(..., k = 2) と同じ手順）\n"
@@ -160,6 +173,7 @@ struct Options {
   bool summary = false;
   bool excludeIncomplete = false;
   std::optional<std::string> predict;  // the new samples' data file
+  std::optional<std::string> xlsx;     // the results workbook
   double level = kDefaultLevel;        // of the intervals beside the report
   bool levelGiven = false;
   std::optional<std::string> select, fIn, fOut;  // as given
@@ -228,6 +242,7 @@ Options ParseArguments(const std::vector<std::string>& args) {
       if (name == "output") key = 'o';
       // Long forms only: no letter of their own.
       if (name == "predict") key = 'P';
+      if (name == "xlsx") key = 'X';
       if (name == "level") key = 'L';
       if (name == "select") key = 'S';
       if (name == "f-in") key = 'I';
@@ -236,7 +251,8 @@ Options ParseArguments(const std::vector<std::string>& args) {
       if (key == 0) throw UsageError("不明なオプション「" + arg + "」です。");
     }
     const bool withShortForm = key == 'd' || key == 'i' || key == 'e' || key == 'o';
-    const bool longOnly = longForm && (key == 'P' || key == 'L' || key == 'S' || key == 'I' || key == 'O');
+    const bool longOnly =
+        longForm && (key == 'P' || key == 'X' || key == 'L' || key == 'S' || key == 'I' || key == 'O');
     if (!withShortForm && !longOnly) throw UsageError("不明なオプション「" + arg + "」です。");
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError("オプション「" + arg + "」の値がありません。");
@@ -263,6 +279,9 @@ Options ParseArguments(const std::vector<std::string>& args) {
       case 'P':
         once(o.predict);
         break;
+      case 'X':
+        once(o.xlsx);
+        break;
       case 'L': {
         if (o.levelGiven) throw UsageError("オプション「" + arg + "」が 2 回以上指定されています。");
         const std::optional<double> level = ParseConfidenceLevel(*value);
@@ -288,9 +307,9 @@ Options ParseArguments(const std::vector<std::string>& args) {
   // The selection compares models over one set of samples, which leaving out
   // gaps would make depend on the candidates.
   if (o.select && o.excludeIncomplete) throw UsageError("--select と --exclude-incomplete は一緒に指定できません。");
-  if (!o.output && !o.summary && !o.predict && !o.select)
+  if (!o.output && !o.summary && !o.predict && !o.select && !o.xlsx)
     throw UsageError("レポートファイルを -o で指定してください。");
-  if (o.levelGiven && !o.predict && !o.summary) {
+  if (o.levelGiven && !o.predict && !o.summary && !o.xlsx) {
     throw UsageError("--level は区間を書く --predict か --summary と一緒に指定してください。");
   }
   if (!o.dataFile) throw UsageError("データファイルを指定してください。");
@@ -438,6 +457,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     select->output = options.output;
     select->summary = options.summary;
     select->level = options.level;
+    select->xlsx = options.xlsx;
+    select->dataFile = *options.dataFile;
   }
 
   StreamMessageSink messages(err);
@@ -448,7 +469,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   NumericColumns kinds;
   const bool defaultCandidates = select && !options.explanatoryGiven;
   DataTable& cells = defaultCandidates ? static_cast<DataTable&>(kinds) : table;
-  const SummaryWanted summaryWanted = options.summary || options.predict ? SummaryWanted::Yes : SummaryWanted::No;
+  const SummaryWanted summaryWanted =
+      options.summary || options.predict || options.xlsx ? SummaryWanted::Yes : SummaryWanted::No;
   const IncompleteSamples incomplete =
       options.excludeIncomplete ? IncompleteSamples::Exclude : IncompleteSamples::Refuse;
   std::optional<RunResult> result;
@@ -504,17 +526,26 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
   if (!result) result = RunAnalysis(options.output.value_or(""), data, messages, summaryWanted, incomplete);
   if (result->outcome != RunOutcome::Complete) return kExitFailed;
-  if (options.summary || options.predict) {
+  if (options.summary || options.predict || options.xlsx) {
     if (!result->summary) return kExitFailed;  // the run has said why
-    if (options.summary) {
-      SetConfidenceLevel(*result->summary, options.level);
-      WriteSummaryText(*result->summary, summaryOut);
-    }
+    SetConfidenceLevel(*result->summary, options.level);
+    if (options.summary) WriteSummaryText(*result->summary, summaryOut);
+    std::optional<Prediction> prediction;
     if (options.predict) {
+      prediction = PredictNewSamples(result->summary->prediction, *newSamples, options.level);
       if (options.summary) summaryOut << '\n';
-      summaryOut << PredictionText(PredictNewSamples(result->summary->prediction, *newSamples, options.level));
+      summaryOut << PredictionText(*prediction);
     }
     summaryOut.flush();
+    if (options.xlsx) {
+      std::vector<std::string> inputs = {*options.dataFile};
+      if (options.output) inputs.push_back(*options.output);
+      if (options.predict) inputs.push_back(*options.predict);
+      if (!WriteResultsWorkbook(*options.xlsx, inputs, *options.dataFile, DependentName(data), *result->summary,
+                                prediction ? &*prediction : nullptr, nullptr, messages)) {
+        return kExitFailed;
+      }
+    }
   }
   return kExitComplete;
 }

@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "cli/selection_text.h"
 #include "cli/summary_text.h"
+#include "cli/workbook_mode.h"
 #include "input/loader.h"
 
 namespace mra {
@@ -79,7 +80,7 @@ int RunSelectMode(const SelectModeOptions& options, DataSet& data, MessageSink& 
   }
   out << SelectionText(*run);
   out.flush();
-  if (!options.output && !options.summary) return kExitComplete;
+  if (!options.output && !options.summary && !options.xlsx) return kExitComplete;
 
   if (run->result.chosen.variables.empty()) {
     messages.ShowMessage("選択された変数がないため、分析を行いません（レポートも分析結果の数値も作成しません）。",
@@ -88,7 +89,7 @@ int RunSelectMode(const SelectModeOptions& options, DataSet& data, MessageSink& 
   }
   data.m_varRoles = ChosenModelRoles(data, *run);
   RunResult result = RunAnalysis(options.output.value_or(""), data, messages,
-                                 options.summary ? SummaryWanted::Yes : SummaryWanted::No);
+                                 options.summary || options.xlsx ? SummaryWanted::Yes : SummaryWanted::No);
   if (result.outcome != RunOutcome::Complete) return kExitFailed;
   if (options.summary) {
     if (!result.summary) return kExitFailed;
@@ -96,6 +97,16 @@ int RunSelectMode(const SelectModeOptions& options, DataSet& data, MessageSink& 
     out << '\n';
     WriteSummaryText(*result.summary, out);
     out.flush();
+  }
+  if (options.xlsx) {
+    if (!result.summary) return kExitFailed;
+    SetConfidenceLevel(*result.summary, options.level);
+    std::vector<std::string> files = {options.dataFile};
+    if (options.output) files.push_back(*options.output);
+    if (!WriteResultsWorkbook(*options.xlsx, files, options.dataFile, DependentName(data), *result.summary, nullptr,
+                              &*run, messages)) {
+      return kExitFailed;
+    }
   }
   return kExitComplete;
 }

@@ -18,6 +18,8 @@ struct SelectModeOptions {
   std::optional<std::string> output;  // the report of the chosen model
   bool summary = false;               // its summary after the selection's output
   double level = 0.95;                // of the summary's intervals (--level)
+  std::optional<std::string> xlsx;    // the results workbook of the chosen model, with the selection
+  std::string dataFile;
 };
 
 // The options from the texts of --select, --f-in and --f-out, or nothing with

@@ -27,6 +27,10 @@ MRA_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-math-dev libeigen3-dev libxxhash-dev
   # The container and the XML of .xlsx and .ods workbooks (the table import).
   libzip-dev libxml2-dev
+  # The results workbook: libxlsxwriter's version and zlib (its source is
+  # built with exact numbers by scripts/build-xlsxwriter.sh), and the
+  # workbook's read-back check.
+  libxlsxwriter-dev zlib1g-dev dpkg-dev debian-archive-keyring python3-openpyxl
   qt6-base-dev qt6-translations-l10n libgl-dev
   # Qt Charts, and the OpenGL module its CMake package asks for: bench_results
   # compares its scatter series with the results window's own plot.
@@ -60,7 +64,7 @@ MRA_QT_MINGW_PACKAGES=(
 # apt's source tools and Debian's archive key.
 MRA_XLSX_MINGW_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring
-  libzip-dev libxml2-dev libz-mingw-w64-dev
+  libzip-dev libxml2-dev libxlsxwriter-dev libz-mingw-w64-dev
 )
 
 # What test-windows.sh needs beyond building the program: the cross compiler
