@@ -58,7 +58,7 @@ int ChecksPart::WantedHeight() const {
   const int testRows = tests_->model() != nullptr ? tests_->model()->rowCount() : 0;
   const int conditionRows = condition_->model() != nullptr ? condition_->model()->rowCount() : 0;
   return sizeHint().height() - tests_->sizeHint().height() - condition_->sizeHint().height() +
-         tests_->HeightOfRows(testRows) + condition_->HeightOfRows(std::min(conditionRows, 3));
+         tests_->HeightOfRows(testRows) + condition_->HeightOfRows(conditionRows);
 }
 
 }  // namespace mra

@@ -98,6 +98,7 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   splitter_->addWidget(bottomPage);
   checks_ = new ChecksPart;
   splitter_->addWidget(checks_);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { userMoved_ = true; });
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
   splitter_->setStretchFactor(2, 1);
@@ -118,6 +119,12 @@ void OverviewTab::SetSummary(std::shared_ptr<const RunSummary> summary) {
   pivotNone_->setVisible(!anyPivot);
   accuracy_->setText(QString::fromStdString(AccuracyNote(*summary_)));
   accuracy_->setVisible(!accuracy_->text().isEmpty());
+  if (isVisible()) ArrangeOnce();
+}
+
+void OverviewTab::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) ArrangeOnce();
 }
 
 void OverviewTab::ShowCoefficients() {
@@ -161,23 +168,31 @@ void OverviewTab::SelectDigits(int digits) {
 }
 
 void OverviewTab::ArrangeOnce() {
-  if (arranged_) return;
-  arranged_ = true;
-  const int total = splitter_->height();
+  if (userMoved_) return;
+  const int total = splitter_->height() - 2 * splitter_->handleWidth();
+  if (total <= 0) return;
   const QWidget* bottom = splitter_->widget(1);
   const int rows = coefficients_->model() != nullptr ? coefficients_->model()->rowCount() : 0;
   const int coefficientsNeed = bottom->height() - coefficients_->height() + coefficients_->HeightOfRows(rows);
   // The figures table's own hint is no measure of its rows: its full height
   // is the one FitModelTable allows.
-  const int wanted = splitter_->widget(0)->sizeHint().height() - model_->sizeHint().height() + model_->maximumHeight();
-  // The checks: every test's row and a few of the condition's.
+  const int topNeed = splitter_->widget(0)->sizeHint().height() - model_->sizeHint().height() + model_->maximumHeight();
   const int checksNeed = checks_->WantedHeight();
-  // The coefficients come first, then the checks, then the figures above,
-  // which keep at least a quarter; what is left goes to the coefficients.
-  const int coefficients = std::min(coefficientsNeed, total / 3);
-  const int checks = std::min(checksNeed, total * 2 / 5);
-  const int topHeight = std::max(total / 4, std::min(wanted, total - coefficients - checks));
-  splitter_->setSizes({topHeight, std::max(0, total - topHeight - checks), checks});
+  const int needed = topNeed + coefficientsNeed + checksNeed;
+  QList<int> sizes;
+  if (needed <= total) {
+    // Room for every row: what is left goes to the coefficients, the table
+    // that can use it (a run with more variables next).
+    sizes = {topNeed, total - topNeed - checksNeed, checksNeed};
+  } else {
+    // The coefficients first, then the checks, then the figures above,
+    // which keep at least a quarter; what is left goes to the coefficients.
+    const int coefficients = std::min(coefficientsNeed, total / 3);
+    const int checks = std::min(checksNeed, total * 2 / 5);
+    const int top = std::max(total / 4, std::min(topNeed, total - coefficients - checks));
+    sizes = {top, std::max(0, total - top - checks), checks};
+  }
+  splitter_->setSizes(sizes);
 }
 
 }  // namespace mra

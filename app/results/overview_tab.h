@@ -27,9 +27,10 @@ class OverviewTab final : public QWidget {
   void SetSummary(std::shared_ptr<const RunSummary> summary);
   // After a change of font.
   void FitColumns();
-  // Gives the splitter's parts their first sizes, once, when the window is
-  // first shown with its final size; afterwards the splitter belongs to the
-  // user.
+  // Gives the splitter's parts their sizes: each all its rows where the tab
+  // has room, else shares in proportion to them. Done when the window is
+  // shown, resized or given a run, until the user moves the splitter, which
+  // from then on belongs to the user.
   void ArrangeOnce();
 
   // The display precision chosen in 表示桁数 (report/window_text.h's digits),
@@ -40,6 +41,9 @@ class OverviewTab final : public QWidget {
   // The user chose another display precision: every table of the window shows it.
   void digitsChosen(int digits);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   // The coefficient table at the level chosen.
   void ShowCoefficients();
@@ -48,7 +52,7 @@ class OverviewTab final : public QWidget {
 
   std::shared_ptr<const RunSummary> summary_;
   QSplitter* splitter_ = nullptr;
-  bool arranged_ = false;
+  bool userMoved_ = false;
   ResultTableView* model_ = nullptr;
   ResultTableView* pivots_ = nullptr;
   ResultTableView* coefficients_ = nullptr;

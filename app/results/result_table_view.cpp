@@ -47,6 +47,9 @@ ResultTableModel* ResultTableView::Show(const Table& table) {
   setModel(shown);
   delete old;
   FitColumns();
+  // Every run starts at its first row and column.
+  scrollToTop();
+  horizontalScrollBar()->setValue(0);
   return shown;
 }
 

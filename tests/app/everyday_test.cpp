@@ -10,9 +10,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -280,6 +282,36 @@ TEST_F(EverydayWindow, TheDisplayPrecisionFollowsTheChoiceAndIsKept) {
   again.SetSummary(summary, Q(dir_.File("sample.csv")));
   EXPECT_EQ(Find<QComboBox>(again, "comboDigits")->currentText(), QStringLiteral("4 桁"));
   EXPECT_EQ(cell(again, "tableCoefficients", 0, 1, Qt::DisplayRole), QStringLiteral("3.938"));
+}
+
+// Where the window has room (maximised on a large screen), every table of
+// 概要 shows all its rows; a new run starts each table at its top.
+TEST_F(EverydayWindow, TheOverviewShowsEveryRowWhereThereIsRoom) {
+  DataSet data = testing::Load(std::string(MRA_SOURCE_DIR) + "/examples/sample.csv");
+  for (int v = 1; v <= data.m_varCount; ++v) {
+    data.m_varRoles[static_cast<std::size_t>(v)] = v == 1   ? VarRole::Dependent
+                                                   : v == 5 ? VarRole::Identifier
+                                                            : VarRole::Explanatory;
+  }
+  RunResult run = RunAnalysis(dir_.File("report.csv"), data, recorded_.messages);
+  ASSERT_TRUE(run.summary);
+  auto summary = std::make_shared<const RunSummary>(std::move(*run.summary));
+  ResultsWindow window(recorded_.services);
+  window.SetSummary(summary, Q(dir_.File("sample.csv")));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* model = Find<QTableView>(window, "tableModel");
+  model->verticalScrollBar()->setValue(model->verticalScrollBar()->maximum());
+  window.resize(window.width(), 1600);
+  QApplication::processEvents();
+  for (const char* name : {"tableModel", "tableCoefficients", "tableResidualTests", "tableCondition"}) {
+    const QTableView& table = *Find<QTableView>(window, name);
+    const int rows = table.model()->rowCount();
+    const int shown = table.viewport()->height() / table.verticalHeader()->defaultSectionSize();
+    EXPECT_GE(shown, rows) << name << ": " << shown << " of " << rows << " rows in view";
+  }
+  window.SetSummary(summary, Q(dir_.File("sample.csv")));
+  EXPECT_EQ(Find<QTableView>(window, "tableModel")->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(EverydayWindow, OpenHasCtrlOAndAsksForItsFile) {
