@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/extraction.h"
+#include "analysis/items.h"
 #include "analysis/report_messages.h"
 #include "analysis/run_checks.h"
 #include "analysis/run_in_workspace.h"
@@ -239,6 +240,7 @@ RunResult RunWith(const std::string& reportPath, const DataSet& data, AnalysisWo
         for (SampleFigures& sample : result.summary->samples) {
           sample.dataRow = samples.dataRows[static_cast<std::size_t>(sample.number)];
         }
+        AddItems(workspace, data, samples.dataRows, *result.summary);
         if (incomplete == IncompleteSamples::Exclude) result.summary->excludedSamples = std::move(samples.excluded);
         for (std::size_t i = 1; i < data.m_varRoles.size(); ++i) {
           if (data.m_varRoles[i] == VarRole::Identifier) result.summary->prediction.identifierName = data.m_varNames[i];

@@ -12,6 +12,7 @@
 
 #include "analysis/figure.h"
 #include "analysis/incomplete_samples.h"
+#include "analysis/item_figures.h"
 #include "analysis/prediction_basis.h"
 
 namespace mra {
@@ -107,6 +108,8 @@ struct RunSummary {
   std::vector<CoefficientFigures> coefficients;    // explanatory variables in model order, then the intercept
   std::vector<SampleFigures> samples;              // samples 1..N
   std::vector<PivotWarningFigures> pivotWarnings;  // in sweep order
+  // The run's items (items.h), by descending range; empty when it has none.
+  std::vector<ItemFigures> items;
 
   // Only when the run left out incomplete samples: those it left out.
   std::optional<std::vector<ExcludedSample>> excludedSamples;

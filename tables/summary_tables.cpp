@@ -1,5 +1,6 @@
 #include "tables/summary_tables.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -213,6 +214,48 @@ Table ConditionTable(S s) {
   return table;
 }
 
+Table ItemCategoryTable(S s) {
+  struct Row {
+    const ItemFigures* item;
+    const ItemCategoryFigures* category;
+  };
+  auto rows = std::make_shared<std::vector<Row>>();
+  for (const ItemFigures& item : s.items) {
+    for (const ItemCategoryFigures& category : item.categories) rows->push_back({&item, &category});
+  }
+  auto at = [rows](int row) -> const Row& { return (*rows)[static_cast<std::size_t>(row)]; };
+  Table table;
+  table.rows = static_cast<int>(rows->size());
+  table.columns = {
+      {"アイテム", CellKind::Text, kEveryFrontEnd, [at](int row) { return Cell::Text(at(row).item->name); }},
+      {"カテゴリー", CellKind::Text, kEveryFrontEnd, [at](int row) { return Cell::Text(at(row).category->name); }},
+      {"基準", CellKind::Mark, kEveryFrontEnd, [at](int row) { return Cell::Flag(at(row).category->isReference); }},
+      {"度数", CellKind::Count, kEveryFrontEnd, [at](int row) { return Cell::Count(at(row).category->count); }},
+      {"係数", CellKind::Number, kEveryFrontEnd, [at](int row) { return Cell::Number(at(row).category->coefficient); }},
+      {"カテゴリースコア", CellKind::Number, kEveryFrontEnd,
+       [at](int row) { return Cell::Number(at(row).category->score); }},
+  };
+  return table;
+}
+
+Table ItemTable(S s) {
+  const std::vector<ItemFigures>& rows = s.items;
+  auto at = [&rows](int row) -> const ItemFigures& { return rows[static_cast<std::size_t>(row)]; };
+  Table table;
+  table.rows = static_cast<int>(rows.size());
+  table.columns = {
+      {"アイテム", CellKind::Text, kEveryFrontEnd, [at](int row) { return Cell::Text(at(row).name); }},
+      {"自由度", CellKind::Count, kEveryFrontEnd, [at](int row) { return Cell::Count(at(row).df); }},
+      {"レンジ", CellKind::Number, kEveryFrontEnd, [at](int row) { return Cell::Number(at(row).range); }},
+      {"偏相関係数", CellKind::Number, kEveryFrontEnd,
+       [at](int row) { return Cell::Number(at(row).partialCorrelation); }},
+      {"GVIF", CellKind::Number, kEveryFrontEnd, [at](int row) { return Cell::Number(at(row).gvif); }},
+      {"GVIF^(1/(2*自由度))", CellKind::Number, kEveryFrontEnd,
+       [at](int row) { return Cell::Number(at(row).gvifRoot); }},
+  };
+  return table;
+}
+
 std::vector<Table> SummaryTables(S s) {
   std::vector<Table> tables;
   tables.push_back(ModelFiguresTable(s));
@@ -221,6 +264,10 @@ std::vector<Table> SummaryTables(S s) {
   tables.push_back(SampleTable(s));
   tables.push_back(ResidualTestTable(s));
   tables.push_back(ConditionTable(s));
+  if (!s.items.empty()) {
+    tables.push_back(ItemCategoryTable(s));
+    tables.push_back(ItemTable(s));
+  }
   return tables;
 }
 

@@ -41,8 +41,21 @@ Table ResidualTestTable(const RunSummary& summary);
 // explanatory variable; one row per dimension, largest singular value first.
 Table ConditionTable(const RunSummary& summary);
 
+// The items of the run (a category column with its indicators), as
+// 数量化I類 presents them, the items by descending range. アイテム,
+// カテゴリー, 基準 (1 for the reference, the category without an indicator),
+// 度数, 係数 (the reference's 0), カテゴリースコア (the coefficients less their
+// count-weighted mean): one row per category, the reference first.
+Table ItemCategoryTable(const RunSummary& summary);
+// アイテム, 自由度 (its indicators), レンジ (largest score less the smallest),
+// 偏相関係数 (of the dependent variable and the item's scores, the other
+// terms held fixed), GVIF and GVIF^(1/(2*自由度)) (Fox and Monette): one row
+// per item.
+Table ItemTable(const RunSummary& summary);
+
 // Every table of the summary in the order the command line prints them, the
-// intervals at the summary's own level.
+// intervals at the summary's own level; the two tables of items last, only
+// where the run has items.
 std::vector<Table> SummaryTables(const RunSummary& summary);
 
 }  // namespace mra
