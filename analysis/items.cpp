@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ namespace mra {
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::string_view kNotFinite = "数値の範囲を超えたため求められません";
 constexpr std::string_view kSingular = "項の間に完全な関係があるため求められません";
 
@@ -156,7 +158,7 @@ void AddItemFigures(const AnalysisWorkspace& ws, int sampleCount, const std::vec
   // Coefficients by model variable.
   std::vector<double> b(static_cast<std::size_t>(ws.modelVarCount) + 1, 0.0);
   for (const CoefficientFigures& row : summary.coefficients) {
-    if (!row.isIntercept) b[static_cast<std::size_t>(row.modelIndex)] = row.b.value.value_or(NAN);
+    if (!row.isIntercept) b[static_cast<std::size_t>(row.modelIndex)] = row.b.value.value_or(kNaN);
   }
   // The terms: each item's indicators together, every other explanatory
   // variable alone.
@@ -213,9 +215,9 @@ void AddItemFigures(const AnalysisWorkspace& ws, int sampleCount, const std::vec
           {item.columns.categories[k], item.counts[k], false, item.modelIndexes[k], Checked(coefficient), {}});
     }
     const double mean = weighted / N;
-    double low = INFINITY, high = -INFINITY;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
     for (ItemCategoryFigures& c : f.categories) {
-      const double score = c.coefficient.value.value_or(NAN) - mean;
+      const double score = c.coefficient.value.value_or(kNaN) - mean;
       c.score = Checked(score);
       low = std::min(low, score);
       high = std::max(high, score);
@@ -253,6 +255,7 @@ void AddItems(const AnalysisWorkspace& ws, const DataSet& data, const std::vecto
   const std::vector<ItemColumns> candidates = ItemsByName(data.m_varNames, data.m_varRoles);
   if (candidates.empty()) return;
   std::vector<int> columns;
+  columns.reserve(candidates.size());
   for (const ItemColumns& c : candidates) columns.push_back(c.column);
   const std::vector<std::vector<std::string>> texts = ReadColumnTexts(data, columns, dataRows);
   if (texts.empty()) return;
