@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -200,15 +202,27 @@ TEST_F(PredictionTabTest, NeverSavesOverTheNewSamplesFileUnderAnyName) {
   ASSERT_NE(Model(), nullptr);
   EXPECT_EQ(Model()->rowCount(), 2);  // 1,234 read as the import reads it
   const std::string before = ReadBytes(samples);
+  std::vector<std::string> targets = {samples, dir_.File("second-name.csv")};
+  std::error_code ec;
+  std::filesystem::create_hard_link(TempDir::ToPath(samples), TempDir::ToPath(targets.back()), ec);
+  ASSERT_FALSE(ec) << ec.message();
   const std::string link = dir_.File("link.csv");
-  std::filesystem::create_symlink(TempDir::ToPath(samples), TempDir::ToPath(link));
-  for (const std::string& target : {samples, link}) {
+  std::filesystem::create_symlink(TempDir::ToPath(samples), TempDir::ToPath(link), ec);
+#ifdef _WIN32
+  // The MinGW C++ library makes no symbolic links (and Windows wants a
+  // privilege for one): the hard link stands for the other names there.
+  if (!ec) targets.push_back(link);
+#else
+  ASSERT_FALSE(ec) << ec.message();
+  targets.push_back(link);
+#endif
+  for (const std::string& target : targets) {
     recorded_.messages.messages.clear();
     recorded_.fileDialogs.answers.push_back(QString::fromStdString(target));
     QTest::mouseClick(Find<QPushButton>(window_, "cmdPredictSave"), Qt::LeftButton);
     ASSERT_EQ(recorded_.messages.messages.size(), 1u) << target;
-    EXPECT_NE(recorded_.messages.messages[0].text.find("新しいサンプルのファイル"), std::string::npos);
-    EXPECT_EQ(ReadBytes(samples), before);
+    EXPECT_NE(recorded_.messages.messages[0].text.find("新しいサンプルのファイル"), std::string::npos) << target;
+    EXPECT_EQ(ReadBytes(samples), before) << target;
   }
 }
 
