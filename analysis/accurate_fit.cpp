@@ -3,6 +3,8 @@
 #include <Eigen/Dense>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace mra {
 
@@ -26,6 +28,111 @@ class CompensatedSum {
   long double sum_ = 0, compensation_ = 0;
 };
 
+// The least-squares fit of column `y` of the workspace's data on the
+// intercept and `columns`, refined from the coefficients `start` (intercept
+// first) until they stop changing. Column 0 of the design is the intercept,
+// column a the deviations of columns[a − 1] from its mean, each scaled to
+// unit length: the intercept then stays apart from the explanatory
+// variables' spread, so the QR's accuracy follows the spread's condition,
+// not the size of the means. Refers to `ws`, which must outlive it.
+class RefinedFit {
+ public:
+  RefinedFit(const AnalysisWorkspace& ws, int sampleCount, int y, std::vector<int> columns,
+             std::vector<long double> start)
+      : ws_(ws),
+        n_(sampleCount),
+        y_(y),
+        columns_(std::move(columns)),
+        centre_(columns_.size() + 1, 0.0),
+        norm_(columns_.size() + 1, 1.0),
+        design_(Design()),
+        qr_(design_),
+        b_(std::move(start)),
+        fitted_(static_cast<std::size_t>(sampleCount)),
+        residual_(sampleCount) {
+    for (int step = 0; step < kMostRefinementSteps; ++step) {
+      FitAll();
+      const Eigen::VectorXd d = qr_.solve(residual_);
+      bool changed = false;
+      long double interceptChange = d(0) / norm_[0];
+      for (std::size_t a = 1; a < b_.size(); ++a) {
+        const long double change = d(static_cast<Eigen::Index>(a)) / norm_[a];
+        interceptChange -= change * centre_[a];
+        const long double next = b_[a] + change;
+        changed = changed || static_cast<double>(next) != static_cast<double>(b_[a]);
+        b_[a] = next;
+      }
+      const long double next = b_[0] + interceptChange;
+      changed = changed || static_cast<double>(next) != static_cast<double>(b_[0]);
+      b_[0] = next;
+      steps_ = step + 1;
+      if (!changed) break;
+    }
+    FitAll();
+  }
+  RefinedFit(const RefinedFit&) = delete;
+  RefinedFit& operator=(const RefinedFit&) = delete;
+
+  const std::vector<long double>& Coefficients() const { return b_; }
+  const std::vector<long double>& Fitted() const { return fitted_; }
+  const std::vector<double>& Centre() const { return centre_; }
+  const std::vector<double>& Norm() const { return norm_; }
+  const Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>>& Qr() const { return qr_; }
+  int Steps() const { return steps_; }
+
+  // Σ (observed − fitted)², compensated.
+  long double ResidualSumOfSquares() const {
+    CompensatedSum sse;
+    for (int s = 0; s < n_; ++s) {
+      const long double e = static_cast<long double>(ws_.x(Slot(s + 1), Slot(y_))) - fitted_[Slot(s)];
+      sse.Add(e * e);
+    }
+    return sse.Value();
+  }
+
+ private:
+  static std::size_t Slot(int a) { return static_cast<std::size_t>(a); }
+
+  Eigen::MatrixXd Design() {
+    const auto k = static_cast<Eigen::Index>(columns_.size() + 1);
+    Eigen::MatrixXd design(n_, k);
+    design.col(0).setOnes();
+    for (std::size_t a = 1; a < centre_.size(); ++a) {
+      const int j = columns_[a - 1];
+      centre_[a] = ws_.mean[Slot(j)];
+      for (int s = 1; s <= n_; ++s) design(s - 1, static_cast<Eigen::Index>(a)) = ws_.x(Slot(s), Slot(j)) - centre_[a];
+    }
+    for (Eigen::Index c = 0; c < k; ++c) {
+      const double length = design.col(c).stableNorm();
+      if (length > 0 && std::isfinite(length)) {
+        norm_[static_cast<std::size_t>(c)] = length;
+        design.col(c) /= length;
+      }
+    }
+    return design;
+  }
+
+  void FitAll() {
+    for (int s = 1; s <= n_; ++s) {
+      const double* row = ws_.x.Row(Slot(s));
+      long double f = b_[0];
+      for (std::size_t a = 1; a < b_.size(); ++a) f += static_cast<long double>(row[columns_[a - 1]]) * b_[a];
+      fitted_[Slot(s - 1)] = f;
+      residual_(s - 1) = static_cast<double>(static_cast<long double>(row[y_]) - f);
+    }
+  }
+
+  const AnalysisWorkspace& ws_;
+  int n_, y_;
+  std::vector<int> columns_;
+  std::vector<double> centre_, norm_;
+  Eigen::MatrixXd design_;
+  Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr_;  // factors design_ in place
+  std::vector<long double> b_, fitted_;
+  Eigen::VectorXd residual_;
+  int steps_ = 0;
+};
+
 }  // namespace
 
 AccurateFit FitAccurately(const AnalysisWorkspace& ws, int sampleCount) {
@@ -35,61 +142,20 @@ AccurateFit FitAccurately(const AnalysisWorkspace& ws, int sampleCount) {
   const int y = ws.depIndex;
   const auto slot = [](int a) { return static_cast<std::size_t>(a); };
 
-  // Column 0 the intercept, column a the deviations of explanatory variable
-  // a from its mean, each scaled to unit length: the intercept then stays
-  // apart from the explanatory variables' spread, so the QR's accuracy
-  // follows the spread's condition, not the size of the means.
-  std::vector<double> centre(slot(k), 0.0), norm(slot(k), 1.0);
-  Eigen::MatrixXd design(N, k);
-  design.col(0).setOnes();
-  for (int a = 1; a <= p; ++a) {
-    const int j = ws.order[slot(a)];
-    centre[slot(a)] = ws.mean[slot(j)];
-    for (int s = 1; s <= N; ++s) design(s - 1, a) = ws.x(slot(s), slot(j)) - centre[slot(a)];
-  }
-  for (int c = 0; c < k; ++c) {
-    const double length = design.col(c).stableNorm();
-    if (length > 0 && std::isfinite(length)) {
-      norm[slot(c)] = length;
-      design.col(c) /= length;
-    }
-  }
-  Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(design);
+  std::vector<int> columns;
+  std::vector<long double> start(slot(k));
+  columns.reserve(slot(p));
+  for (int a = 1; a <= p; ++a) columns.push_back(ws.order[slot(a)]);
+  for (int a = 0; a <= p; ++a) start[slot(a)] = ws.coef[slot(a)];
+  const RefinedFit refined(ws, N, y, std::move(columns), std::move(start));
+  const std::vector<long double>& b = refined.Coefficients();
+  const std::vector<long double>& fitted = refined.Fitted();
+  const std::vector<double>& centre = refined.Centre();
+  const std::vector<double>& norm = refined.Norm();
+  const auto& qr = refined.Qr();
 
   AccurateFit fit;
-  std::vector<long double> b(slot(k));
-  for (int a = 0; a <= p; ++a) b[slot(a)] = ws.coef[slot(a)];
-  std::vector<long double> fitted(slot(N));
-  Eigen::VectorXd residual(N);
-  const auto fitAll = [&] {
-    for (int s = 1; s <= N; ++s) {
-      const double* row = ws.x.Row(slot(s));
-      long double f = b[0];
-      for (int a = 1; a <= p; ++a) f += static_cast<long double>(row[ws.order[slot(a)]]) * b[slot(a)];
-      fitted[slot(s - 1)] = f;
-      residual(s - 1) = static_cast<double>(static_cast<long double>(row[y]) - f);
-    }
-  };
-  for (int step = 0; step < kMostRefinementSteps; ++step) {
-    fitAll();
-    const Eigen::VectorXd d = qr.solve(residual);
-    bool changed = false;
-    long double interceptChange = d(0) / norm[0];
-    for (int a = 1; a <= p; ++a) {
-      const long double change = d(a) / norm[slot(a)];
-      interceptChange -= change * centre[slot(a)];
-      const long double next = b[slot(a)] + change;
-      changed = changed || static_cast<double>(next) != static_cast<double>(b[slot(a)]);
-      b[slot(a)] = next;
-    }
-    const long double next = b[0] + interceptChange;
-    changed = changed || static_cast<double>(next) != static_cast<double>(b[0]);
-    b[0] = next;
-    fit.refinementSteps = step + 1;
-    if (!changed) break;
-  }
-  fitAll();
-
+  fit.refinementSteps = refined.Steps();
   fit.intercept = static_cast<double>(b[0]);
   for (int a = 1; a <= p; ++a) fit.coefficients.push_back(static_cast<double>(b[slot(a)]));
   CompensatedSum mean;
@@ -162,6 +228,12 @@ AccurateFit FitAccurately(const AnalysisWorkspace& ws, int sampleCount) {
     for (int c = 0; c < k; ++c) fit.uncentredVectors[slot(c) * slot(k) + slot(d)] = whole.matrixV()(c, d);
   }
   return fit;
+}
+
+double AccurateResidualSumOfSquares(const AnalysisWorkspace& ws, int sampleCount, const std::vector<int>& columns) {
+  // Model variable 1 is the dependent one, before and after the model section.
+  const RefinedFit refined(ws, sampleCount, 1, columns, std::vector<long double>(columns.size() + 1, 0.0L));
+  return static_cast<double>(refined.ResidualSumOfSquares());
 }
 
 }  // namespace mra

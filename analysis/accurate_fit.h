@@ -44,4 +44,11 @@ struct AccurateFit {
 // raises std::bad_alloc when memory runs out.
 AccurateFit FitAccurately(const AnalysisWorkspace& ws, int sampleCount);
 
+// The residual sum of squares, computed as FitAccurately computes it, of the
+// dependent variable on the intercept and the data columns `columns` of a
+// prepared workspace (its means computed): for the models that a search over
+// the swept correlations chose, whose swept share 1 − R² loses the digits
+// of a near-exact fit. Raises std::bad_alloc when memory runs out.
+double AccurateResidualSumOfSquares(const AnalysisWorkspace& ws, int sampleCount, const std::vector<int>& columns);
+
 }  // namespace mra

@@ -140,19 +140,10 @@ class Selector {
 
  private:
   ModelFigures Figures(std::vector<int> variables, double residual) const {
-    ModelFigures f;
-    const int k = static_cast<int>(variables.size());
     // The model of the intercept alone explains nothing, exactly; its swept
     // residual share can be 1 ± a rounding (R² −2.2e-16).
-    if (k == 0) residual = 1;
-    f.variables = std::move(variables);
-    f.rss = problem_.totalSumOfSquares * residual;
-    f.r2 = 1 - residual;
-    f.adjustedR2 = 1 - residual * (n_ - 1) / (n_ - k - 1);
-    const double fit = n_ * std::log(f.rss / n_);
-    f.aic = fit + 2.0 * (k + 1);
-    f.bic = fit + std::log(static_cast<double>(n_)) * (k + 1);
-    return f;
+    if (variables.empty()) residual = 1;
+    return ModelFiguresOf(std::move(variables), residual, problem_);
   }
 
   // The partial F of a variable in a model of k variables with 1 − R² =
@@ -475,6 +466,20 @@ bool UsesFIn(SelectionMethod method) {
 
 bool UsesFOut(SelectionMethod method) {
   return method == SelectionMethod::Stepwise || method == SelectionMethod::Backward;
+}
+
+ModelFigures ModelFiguresOf(std::vector<int> variables, double residualShare, const SelectionProblem& problem) {
+  ModelFigures f;
+  const int n = problem.sampleCount;
+  const int k = static_cast<int>(variables.size());
+  f.variables = std::move(variables);
+  f.rss = problem.totalSumOfSquares * residualShare;
+  f.r2 = 1 - residualShare;
+  f.adjustedR2 = 1 - residualShare * (n - 1) / (n - k - 1);
+  const double fit = n * std::log(f.rss / n);
+  f.aic = fit + 2.0 * (k + 1);
+  f.bic = fit + std::log(static_cast<double>(n)) * (k + 1);
+  return f;
 }
 
 SelectionResult SelectVariables(const SelectionProblem& problem, const SelectionSettings& settings,

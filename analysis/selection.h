@@ -85,6 +85,10 @@ struct ModelFigures {
   double bic = 0;
 };
 
+// The figures of the model of `variables` whose residual sum of squares is
+// `residualShare` times the problem's total sum of squares.
+ModelFigures ModelFiguresOf(std::vector<int> variables, double residualShare, const SelectionProblem& problem);
+
 enum class StepAction { Start, Add, Remove };
 
 struct SelectionStep {

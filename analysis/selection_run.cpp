@@ -1,9 +1,12 @@
 #include "analysis/selection_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "analysis/accurate_fit.h"
 #include "analysis/extraction.h"
 #include "analysis/run_checks.h"
 #include "analysis/run_stages.h"
@@ -34,6 +37,29 @@ class SearchProgress {
 };
 
 std::string Quoted(const std::string& name) { return "「" + name + "」"; }
+
+// The search ranks models by their swept residual shares, which are right
+// to about 1e-16 of the total sum of squares: a near-exact fit keeps few of
+// its residual sum's digits, and so of its AIC and BIC. The chosen model's
+// figures, and the steps and sizes that reached it, are computed again from
+// its residuals.
+void UseAccurateFiguresForTheChosenModel(const AnalysisWorkspace& ws, const SelectionProblem& problem,
+                                         SelectionResult& result) {
+  const std::vector<int>& chosen = result.chosen.variables;
+  if (chosen.empty()) return;
+  // Candidate c is model variable c + 1.
+  std::vector<int> columns(chosen.size());
+  std::transform(chosen.begin(), chosen.end(), columns.begin(), [](int c) { return c + 1; });
+  const double rss = AccurateResidualSumOfSquares(ws, problem.sampleCount, columns);
+  const ModelFigures accurate = ModelFiguresOf(chosen, rss / problem.totalSumOfSquares, problem);
+  result.chosen = accurate;
+  for (SelectionStep& step : result.steps) {
+    if (step.model.variables == chosen) step.model = accurate;
+  }
+  for (ModelFigures& best : result.bestOfSize) {
+    if (best.variables == chosen) best = accurate;
+  }
+}
 
 }  // namespace
 
@@ -100,6 +126,7 @@ std::optional<SelectionRun> RunSelection(const DataSet& data, const SelectionSet
   SearchProgress progress(control);
   try {
     run.result = SelectVariables(problem, settings, progress.Control());
+    UseAccurateFiguresForTheChosenModel(ws, problem, run.result);
   } catch (const RunCancelled&) {
     messages.ShowMessage(kSelectionCancelledText, kWarningTitle, MessageIcon::Information);
     return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "cli/cli.h"
 #include "support/r_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace mra {
 namespace {
@@ -26,6 +28,7 @@ using testing::Number;
 using testing::ReadText;
 using testing::SplitTabs;
 using testing::Table;
+using testing::TempDir;
 
 const std::string kExactDir = std::string(MRA_SOURCE_DIR) + "/tests/fixtures/exact/";
 
@@ -81,6 +84,41 @@ TEST(HardData, NearExactFitAgreesWithExactArithmetic) {
     ++compared;
   }
   EXPECT_EQ(compared, 1 + 3 * 4 + 40);
+}
+
+// y = 3 + 2 x1 + x2 / 2 + a noise of ±0.05, 1 − R² ≈ 3e-9: the swept share
+// of the chosen model keeps about 7 of its residual sum's digits, so its
+// selection AIC was off in the ninth. It must be N ln(RSS / N) + 2 (k + 1)
+// with the RSS of the summary's accurate fit, σ² (N − k − 1).
+TEST(HardData, TheChosenModelsSelectionFiguresAreTheAccurateOnes) {
+  TempDir dir;
+  constexpr int kSamples = 50;
+  std::string data = "near exact,3\r\nx1\r\nx2\r\ny\r\nデータ数,50\r\n";
+  for (int i = 1; i <= kSamples; ++i) {
+    const int x1 = (i * 37) % 1000, x2 = (i * 91) % 577;
+    const double y = 3 + 2.0 * x1 + 0.5 * x2 + ((i * 13) % 11 - 5) * 0.01;
+    char row[96];
+    std::snprintf(row, sizeof row, "%d,%d,%.17g\r\n", x1, x2, y);
+    data += row;
+  }
+  const std::string file = dir.Write("near_exact.csv", data);
+
+  const std::vector<Table> summary = Summary(file, 3);
+  ASSERT_FALSE(summary.empty());
+  const double sigma = Number(Cell(summary[0], "残差標準誤差", "値"));
+  const double rss = sigma * sigma * (kSamples - 3);
+  const double expectedAic = kSamples * std::log(rss / kSamples) + 2.0 * 3;
+
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCli({"--select", "all-aic", "-d", "#3", file}, out, err), kExitComplete) << err.str();
+  double aic = NAN;
+  std::istringstream lines(out.str());
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> cells = SplitTabs(line);
+    if (cells.size() >= 4 && cells[0] == "2") aic = Number(cells[3]);  // the model of both variables
+  }
+  EXPECT_LE(std::fabs(aic - expectedAic), 1e-12 * std::fabs(expectedAic)) << out.str();
 }
 
 // x = 10^e + 1..12 up to a condition number of 6e8: the condition indices
