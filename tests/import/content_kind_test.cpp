@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "a\0,\0b\0\n\0"
                                 "1\0,\0"
                                 "2\0\n\0",
-                                20),
+                                18),
                     "u.csv", ""},
         ContentCase{"xls", kOle2, "old.xls", "Excel 97-2003 ブック (.xls)"},
         ContentCase{"xls_named_xlsx", kOle2, "old.xlsx", "Excel 97-2003 ブック (.xls)"},
