@@ -245,6 +245,14 @@ void AddItemFigures(const AnalysisWorkspace& ws, int sampleCount, const std::vec
       f.gvif = f.gvifRoot = Figure::Missing(kSingular);
     }
     summary.items.push_back(std::move(f));
+    PredictionItem predicted{item.columns.name, item.reference, item.columns.categories, {}};
+    const std::vector<std::string>& names = summary.prediction.names;
+    for (const std::string& category : item.columns.categories) {
+      const std::string indicator = item.columns.name + "=" + category;
+      predicted.positions.push_back(
+          static_cast<std::size_t>(std::find(names.begin(), names.end(), indicator) - names.begin()));
+    }
+    summary.prediction.items.push_back(std::move(predicted));
   }
   std::stable_sort(summary.items.begin(), summary.items.end(), [](const ItemFigures& x, const ItemFigures& y) {
     return x.range.value.value_or(-1) > y.range.value.value_or(-1);

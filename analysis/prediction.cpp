@@ -1,5 +1,6 @@
 #include "analysis/prediction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -30,6 +31,15 @@ std::string_view Cell(const std::vector<std::string>& row, std::size_t column) {
   return column < row.size() ? std::string_view(row[column]) : std::string_view();
 }
 
+// The columns "X" of `name`'s parts before an "=", that is one of them.
+std::vector<std::size_t> ItemColumnsFor(const NewSampleTable& table, const std::string& name) {
+  for (std::size_t at = name.find('='); at != std::string::npos; at = name.find('=', at + 1)) {
+    std::vector<std::size_t> found = ColumnsNamed(table, name.substr(0, at));
+    if (found.size() == 1) return found;
+  }
+  return {};
+}
+
 std::string WhyNoValue(DataValueStatus status, const std::string& name) {
   switch (status) {
     case DataValueStatus::Empty:
@@ -58,6 +68,16 @@ double CentredLeverage(const std::vector<double>& inverse, int sampleCount, cons
   return 1.0 / sampleCount + q / (sampleCount - 1);
 }
 
+std::vector<std::string> ItemColumnNames(const std::vector<std::string>& explanatoryNames) {
+  std::vector<std::string> names;
+  for (const std::string& name : explanatoryNames) {
+    for (std::size_t at = name.find('='); at != std::string::npos; at = name.find('=', at + 1)) {
+      names.push_back(name.substr(0, at));
+    }
+  }
+  return names;
+}
+
 std::string FindNewSampleProblem(const std::vector<std::string>& explanatoryNames, const std::string& identifierName,
                                  const NewSampleTable& table) {
   for (std::size_t a = 0; a < explanatoryNames.size(); ++a) {
@@ -68,7 +88,9 @@ std::string FindNewSampleProblem(const std::vector<std::string>& explanatoryName
       }
     }
     const std::vector<std::size_t> columns = ColumnsNamed(table, name);
-    if (columns.empty()) return "新しいサンプルのデータに説明変数「" + name + "」の列がありません。";
+    if (columns.empty() && ItemColumnsFor(table, name).empty()) {
+      return "新しいサンプルのデータに説明変数「" + name + "」の列がありません。";
+    }
     if (columns.size() > 1) return "新しいサンプルのデータに説明変数「" + name + "」の列が複数あります。";
   }
   if (!identifierName.empty() && ColumnsNamed(table, identifierName).size() > 1) {
@@ -79,8 +101,28 @@ std::string FindNewSampleProblem(const std::vector<std::string>& explanatoryName
 
 Prediction PredictNewSamples(const PredictionBasis& basis, const NewSampleTable& table, double level) {
   const std::size_t p = basis.names.size();
-  std::vector<std::size_t> columns(p);
-  for (std::size_t a = 0; a < p; ++a) columns[a] = ColumnsNamed(table, basis.names[a]).at(0);
+  // Where each explanatory variable's value comes from: its own column, or
+  // the column of its item (`fromItem`, the item's index).
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> columns(p, kNone), fromItem(p, kNone), category(p, 0);
+  for (std::size_t a = 0; a < p; ++a) {
+    const std::vector<std::size_t> own = ColumnsNamed(table, basis.names[a]);
+    if (!own.empty()) {
+      columns[a] = own[0];
+      continue;
+    }
+    for (std::size_t i = 0; i < basis.items.size(); ++i) {
+      const PredictionItem& item = basis.items[i];
+      for (std::size_t k = 0; k < item.positions.size(); ++k) {
+        if (item.positions[k] != a) continue;
+        const std::vector<std::size_t> named = ColumnsNamed(table, item.name);
+        if (named.size() != 1) continue;
+        columns[a] = named[0];
+        fromItem[a] = i;
+        category[a] = k;
+      }
+    }
+  }
   const std::vector<std::size_t> identifier =
       basis.identifierName.empty() ? std::vector<std::size_t>() : ColumnsNamed(table, basis.identifierName);
 
@@ -100,6 +142,25 @@ Prediction PredictNewSamples(const PredictionBasis& basis, const NewSampleTable&
 
     bool complete = true;
     for (std::size_t a = 0; a < p && complete; ++a) {
+      if (columns[a] == kNone) {
+        row.note = "説明変数「" + basis.names[a] + "」の列がありません";
+        complete = false;
+        continue;
+      }
+      if (fromItem[a] != kNone) {
+        const PredictionItem& item = basis.items[fromItem[a]];
+        const std::string text(Cell(cells, columns[a]));
+        const auto known = std::find(item.categories.begin(), item.categories.end(), text);
+        if (text.empty()) {
+          row.note = "「" + item.name + "」の値がありません";
+          complete = false;
+        } else if (known == item.categories.end() && text != item.reference) {
+          row.note = "「" + item.name + "」のカテゴリー「" + text + "」は分析したデータにありません";
+          complete = false;
+        }
+        x[a] = text == item.categories[category[a]] ? 1.0 : 0.0;
+        continue;
+      }
       const DataValue v = ReadDataValue(Cell(cells, columns[a]));
       if (v.status != DataValueStatus::Number) {
         row.note = WhyNoValue(v.status, basis.names[a]);

@@ -43,16 +43,26 @@ struct Prediction {
 
 inline constexpr const char* kExtrapolation = "外挿";
 
+// The columns a new sample's table may give for these explanatory variables
+// besides their own: for an indicator "X=c", its item's column "X" (every
+// part of the name before an "=").
+std::vector<std::string> ItemColumnNames(const std::vector<std::string>& explanatoryNames);
+
 // Why the table cannot serve the model with these explanatory variables (in
 // model order) and this identifier name, or empty when it can: every
-// explanatory variable must be one column of the table, and the model's names
+// explanatory variable must be one column of the table, or an indicator
+// "X=c" whose item's column "X" is one column of it, and the model's names
 // must tell its variables apart. A front end checks this before the run.
 std::string FindNewSampleProblem(const std::vector<std::string>& explanatoryNames, const std::string& identifierName,
                                  const NewSampleTable& table);
 
 // Predicts every row of the table. Precondition: FindNewSampleProblem gave
 // nothing for the basis's names and identifier. `level` is the level of both
-// intervals (see confidence_level.h).
+// intervals (see confidence_level.h). An indicator of one of the basis's
+// items that the table lacks is read from the item's column: 1 in the
+// indicator's category, 0 in another of the item's categories (the
+// reference included); a category the run did not have, or an empty cell,
+// leaves the sample's figures empty with the reason in its note.
 Prediction PredictNewSamples(const PredictionBasis& basis, const NewSampleTable& table, double level);
 
 }  // namespace mra

@@ -4,10 +4,20 @@
 // gone: the coefficients, σ̂, the means and standard deviations of the
 // explanatory variables and the inverse of their correlation matrix.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace mra {
+
+// An item of the run (items.h): a new sample may give its category in a
+// column named as the item instead of the indicators.
+struct PredictionItem {
+  std::string name;
+  std::string reference;                // the category without an indicator
+  std::vector<std::string> categories;  // each indicator's category
+  std::vector<std::size_t> positions;   // each indicator's place among `names`
+};
 
 struct PredictionBasis {
   int sampleCount = 0;  // N
@@ -26,6 +36,7 @@ struct PredictionBasis {
   // The largest leverage among the fitted samples; a new sample above it lies
   // outside the data. Negative when no fitted sample has one.
   double largestLeverage = -1;
+  std::vector<PredictionItem> items;
 };
 
 // The leverage 1/N + uᵀ R⁻¹ u / (N − 1) of a sample whose standardized

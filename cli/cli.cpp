@@ -127,6 +127,9 @@ constexpr std::string_view kHelp =
     "1,234 や 12% や △5 や ￥13 は数値、- や NA は値なしです。-o に NEWDATA と同じファイルは\n"
     "指定できません。値がない、または数値でないサンプルは空欄で、備考にその理由を\n"
     "書きます。てこ比が分析したどのサンプルよりも大きいときは備考を「外挿」とします。\n"
+    "アイテムの 0/1 の列「列名=カテゴリー」の代わりに、アイテムの名前の列（「店舗」）に\n"
+    "カテゴリーを書くこともできます。分析したデータにないカテゴリーのサンプルは空欄で、\n"
+    "備考にその理由を書きます。\n"
     "--level を指定すると見出しの 95% はその水準になります。\n"
     "\n"
     "--xlsx のブックには、シート 概要（データファイル、モデル、保存日時、バージョン、\n"
@@ -524,6 +527,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return kExitFailed;
     }
     std::vector<std::string> wanted = ExplanatoryNames(data);
+    for (std::string& item : ItemColumnNames(wanted)) wanted.push_back(std::move(item));
     if (!IdentifierName(data).empty()) wanted.push_back(IdentifierName(data));
     newSamples = ReadNewSamplesFile(*options.predict, messages, wanted);
     if (!newSamples) return kExitFailed;

@@ -141,6 +141,7 @@ void PredictionTab::OnLoad() {
 std::vector<std::string> PredictionTab::WantedColumns() const {
   if (!summary_) return {};
   std::vector<std::string> wanted = summary_->prediction.names;
+  for (std::string& item : ItemColumnNames(summary_->prediction.names)) wanted.push_back(std::move(item));
   if (!summary_->prediction.identifierName.empty()) wanted.push_back(summary_->prediction.identifierName);
   return wanted;
 }

@@ -13,6 +13,7 @@
 
 #include "app/common/desktop_settings.h"
 #include "app/common/qt_text.h"
+#include "app/results/items_tab.h"
 #include "app/results/overview_tab.h"
 #include "app/results/plots_tab.h"
 #include "app/results/prediction_tab.h"
@@ -55,6 +56,9 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   tabs_->addTab(plotsTab_, Utf8("グラフ"));
   predictionTab_ = new PredictionTab(services_, this);
   tabs_->addTab(predictionTab_, Utf8("予測"));
+  // A tab only for a run with items, after 予測.
+  itemsTab_ = new ItemsTab(this);
+  itemsTab_->hide();
   layout->addWidget(tabs_);
   overviewTab_->SelectDigits(digits_);
   connect(overviewTab_, &OverviewTab::digitsChosen, this, [this](int digits) {
@@ -92,6 +96,14 @@ void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const 
   samplesTab_->SetSummary(summary_);
   plotsTab_->SetSummary(summary_, file.absolutePath());
   predictionTab_->SetSummary(summary_, dataFile);
+  itemsTab_->SetSummary(summary_);
+  const int itemsAt = tabs_->indexOf(itemsTab_);
+  if (!summary_->items.empty() && itemsAt < 0) {
+    tabs_->insertTab(tabs_->indexOf(predictionTab_) + 1, itemsTab_, Utf8("数量化I類"));
+  } else if (summary_->items.empty() && itemsAt >= 0) {
+    tabs_->removeTab(itemsAt);
+    itemsTab_->hide();
+  }
 }
 
 void ResultsWindow::SetSelection(std::shared_ptr<const SelectionRun> selection, std::function<void()> analyse) {
@@ -145,6 +157,7 @@ void ResultsWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange && summary_) {
     overviewTab_->FitColumns();
     samplesTab_->FitColumns();
+    itemsTab_->FitColumns();
   }
 }
 

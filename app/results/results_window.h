@@ -23,6 +23,7 @@ namespace mra {
 class OverviewTab;
 class PlotsTab;
 class PredictionTab;
+class ItemsTab;
 class SamplesTab;
 class SelectionTab;
 
@@ -62,6 +63,7 @@ class ResultsWindow final : public QWidget {
   QTabWidget* tabs_ = nullptr;
   OverviewTab* overviewTab_ = nullptr;
   SamplesTab* samplesTab_ = nullptr;
+  ItemsTab* itemsTab_ = nullptr;
   PlotsTab* plotsTab_ = nullptr;
   PredictionTab* predictionTab_ = nullptr;
   SelectionTab* selectionTab_ = nullptr;

@@ -163,5 +163,37 @@ TEST(ItemsOnTheCommandLine, ColumnsThatDoNotMakeAnItemLeaveTheSummaryAsItWas) {
   EXPECT_EQ(blocks[6][1][1], "2");
 }
 
+// New samples that give an item's category in a column named as the item:
+// R's predict.lm with the factors; a category the model does not have, or
+// an empty cell, leaves the sample's figures empty with the reason.
+TEST(ItemsOnTheCommandLine, PredictsByCategoryValueAsPredictLmWithTheFactors) {
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCli({"--predict", kRFixtureDir + "items_warpbreaks.newdata.csv", "-d", "#3", "-e", "#4,#5,#6",
+                    kRFixtureDir + "items_warpbreaks.csv"},
+                   out, err),
+            kExitComplete)
+      << err.str();
+  const std::vector<Table> ours = Blocks(out.str());
+  const std::vector<Table> theirs = Blocks(ReadText(kRFixtureDir + "items_warpbreaks.predict.expected.tsv"));
+  ASSERT_EQ(ours.size(), 1u);
+  ASSERT_EQ(theirs.size(), 1u);
+  ASSERT_EQ(ours[0].size(), theirs[0].size());
+  EXPECT_EQ(ours[0][0], theirs[0][0]);
+  for (std::size_t r = 1; r < theirs[0].size(); ++r) {
+    const std::vector<std::string>& o = ours[0][r];
+    const std::vector<std::string>& t = theirs[0][r];
+    ASSERT_EQ(o.size(), t.size()) << "row " << r;
+    EXPECT_EQ(o[0], t[0]);
+    EXPECT_EQ(o[9], t[9]) << "row " << r;
+    for (std::size_t c = 2; c < 9; ++c) {
+      if (t[c].empty()) {
+        EXPECT_EQ(o[c], "") << "row " << r << " column " << c;
+      } else {
+        ExpectClose(o[c], t[c], 1.0, "row " + std::to_string(r) + " " + theirs[0][0][c]);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mra
