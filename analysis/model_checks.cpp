@@ -307,6 +307,12 @@ ResidualBasis ResidualsOf(const RunSummary& out) {
   return basis;
 }
 
+// The tests of the residuals, in the order of their rows.
+constexpr std::string_view kBreuschPagan = "Breusch-Pagan";
+constexpr std::string_view kWhite = "White";
+constexpr std::string_view kShapiroWilk = "Shapiro-Wilk";
+constexpr std::string_view kJarqueBera = "Jarque-Bera";
+
 ResidualTest Unavailable(std::string_view name, std::string_view why) {
   ResidualTest test;
   test.name = name;
@@ -320,7 +326,7 @@ ResidualTest Unavailable(std::string_view name, std::string_view why) {
 // deviations and the inverse correlation matrix.
 ResidualTest BreuschPaganTest(const AnalysisWorkspace& ws, const std::vector<double>& inverse,
                               const ResidualBasis& basis) {
-  constexpr std::string_view kName = "Breusch-Pagan";
+  constexpr std::string_view kName = kBreuschPagan;
   if (!basis.finite) return Unavailable(kName, kMissingResiduals);
   const int N = static_cast<int>(basis.w.size());
   const int p = ws.explCount;
@@ -364,7 +370,7 @@ ResidualTest BreuschPaganTest(const AnalysisWorkspace& ws, const std::vector<dou
 }
 
 ResidualTest WhiteTest(const AnalysisWorkspace& ws, const ResidualBasis& basis, const StageProgress& progress) {
-  constexpr std::string_view kName = "White";
+  constexpr std::string_view kName = kWhite;
   if (!basis.finite) return Unavailable(kName, kMissingResiduals);
   ResidualTest test;
   test.name = kName;
@@ -374,7 +380,7 @@ ResidualTest WhiteTest(const AnalysisWorkspace& ws, const ResidualBasis& basis, 
 }
 
 ResidualTest ShapiroWilkTest(const ResidualBasis& basis) {
-  constexpr std::string_view kName = "Shapiro-Wilk";
+  constexpr std::string_view kName = kShapiroWilk;
   if (!basis.finite) return Unavailable(kName, kMissingResiduals);
   ResidualTest test;
   test.name = kName;
@@ -398,7 +404,7 @@ ResidualTest ShapiroWilkTest(const ResidualBasis& basis) {
 
 // Jarque–Bera from the central moments of the residuals, divisor N.
 ResidualTest JarqueBeraTest(const ResidualBasis& basis) {
-  constexpr std::string_view kName = "Jarque-Bera";
+  constexpr std::string_view kName = kJarqueBera;
   if (!basis.finite) return Unavailable(kName, kMissingResiduals);
   const int N = static_cast<int>(basis.residuals.size());
   // The mean in ascending order of the residuals, as it has always been summed.
@@ -563,6 +569,8 @@ void AddInfluence(const AnalysisWorkspace& ws, const std::vector<double>& invers
 }
 
 }  // namespace
+
+std::vector<std::string_view> ResidualTestNames() { return {kBreuschPagan, kWhite, kShapiroWilk, kJarqueBera}; }
 
 void AddModelChecks(const AnalysisWorkspace& ws, const AccurateFit& fit, RunSummary& summary,
                     const StageProgress& progress) {

@@ -3,9 +3,13 @@
 // shapiro.test), DFBETAS against samples left
 // out by hand, and the empty figures with their reasons.
 
+#include "analysis/model_checks.h"
+
 #include <cmath>
+#include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -238,6 +242,10 @@ std::vector<std::string> Names(int p) {
 TEST_F(ModelChecksTest, ReadingsSayWhatTheTestsFind) {
   const RunSummary spreading = Summarize(Names(2), NoisyRows(400, 2, 3, true), Roles(2));
   ASSERT_EQ(spreading.residualTests.size(), 4u);
+  // In the order the help lists them.
+  const std::vector<std::string_view> names = ResidualTestNames();
+  ASSERT_EQ(names.size(), spreading.residualTests.size());
+  for (std::size_t t = 0; t < names.size(); ++t) EXPECT_EQ(spreading.residualTests[t].name, names[t]);
   for (int t : {0, 1}) {
     const ResidualTest& test = spreading.residualTests[t];
     ASSERT_TRUE(test.pValue.value) << test.name;

@@ -289,6 +289,45 @@ std::vector<std::string> Cells(const std::string& line) {
   }
 }
 
+// The help's lists of the --summary tables follow what --summary prints:
+// every model figure's name and every column header that names no variable.
+TEST_F(CliTest, HelpListsWhatTheSummaryPrints) {
+  const std::string data = Data({"店舗", "売上", "広告", "面積"}, kRows);
+  ASSERT_EQ(Run({"--summary", "-i", "店舗", "-d", "売上", data}), 0);
+  const std::vector<std::string> lines = TextLines(out.str());
+  ASSERT_EQ(Run({"--help"}), 0);
+  const std::string help = out.str();
+  auto listed = [&help](const std::string& item) {
+    for (const char* after : {"<TAB>", ":", "、", "（"}) {
+      if (help.find(item + after) != std::string::npos) return true;
+    }
+    return false;
+  };
+  bool header = true, modelRows = true;
+  int tables = 0;
+  for (const std::string& line : lines) {
+    if (line.empty()) {
+      header = true;
+      modelRows = false;
+      continue;
+    }
+    const std::vector<std::string> cells = Cells(line);
+    if (header) {
+      ++tables;
+      for (const std::string& cell : cells) {
+        if (cell.find(':') == std::string::npos) {
+          EXPECT_TRUE(listed(cell)) << cell;
+        }
+      }
+    } else if (modelRows) {
+      EXPECT_TRUE(listed(cells[0])) << cells[0];
+    }
+    header = false;
+  }
+  EXPECT_NE(help.find("空行で区切った " + std::to_string(tables) + " つの表"), std::string::npos);
+  EXPECT_EQ(help.find("残差の自由度"), std::string::npos) << "the window's alone";
+}
+
 TEST_F(CliTest, SummaryWithoutOutputWritesNoReport) {
   const std::string data = Data({"店舗", "売上", "広告", "面積"}, kRows);
   EXPECT_EQ(Run({"--summary", "-i", "店舗", "-d", "売上", data}), 0);
