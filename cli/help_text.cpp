@@ -166,8 +166,10 @@ class Wrapped {
 };
 
 std::vector<std::string> Headers(const Table& table) {
+  const Table shown = ShownIn(table, kCommandLine);
   std::vector<std::string> headers;
-  for (const Column& column : ShownIn(table, kCommandLine).columns) headers.push_back(column.header);
+  headers.reserve(shown.columns.size());
+  for (const Column& column : shown.columns) headers.push_back(column.header);
   return headers;
 }
 
@@ -176,6 +178,7 @@ std::vector<std::string> Headers(const Table& table) {
 void AddHeaders(Wrapped& lines, const std::vector<std::string>& headers,
                 const std::map<std::string, std::string>& told = {}) {
   std::vector<std::string> pieces;
+  pieces.reserve(headers.size());
   for (const std::string& header : headers) {
     const auto it = told.find(header);
     if (it == told.end()) {
@@ -204,6 +207,7 @@ RunSummary Example(bool excluded) {
 std::vector<std::string> ModelFigureNames(const RunSummary& s) {
   const Table shown = ShownIn(ModelFiguresTable(s), kCommandLine);
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(shown.rows));
   for (int row = 0; row < shown.rows; ++row) names.push_back(shown.columns.front().cell(row).text);
   return names;
 }
