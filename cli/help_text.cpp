@@ -190,8 +190,9 @@ void AddHeaders(Wrapped& lines, const std::vector<std::string>& headers,
   for (std::size_t i = 0; i < pieces.size(); ++i) lines.Add(pieces[i] + (i + 1 < pieces.size() ? "<TAB>" : ":"));
 }
 
-// A summary with one explanatory variable, for its tables' columns and rows.
-RunSummary Example(bool excluded) {
+// A summary with one explanatory variable (and one item), for its tables'
+// columns and rows.
+RunSummary Example(bool excluded, bool items = false) {
   RunSummary s;
   s.level = 0.95;
   s.hasIdentifier = true;
@@ -201,7 +202,15 @@ RunSummary Example(bool excluded) {
   intercept.isIntercept = true;
   s.coefficients = {variable, intercept};
   if (excluded) s.excludedSamples.emplace();
+  if (items) s.items.emplace_back();
   return s;
+}
+
+// How many tables --summary prints for `s`.
+std::size_t Printed(const RunSummary& s) {
+  std::size_t printed = 0;
+  for (const Table& table : SummaryTables(s)) printed += (table.appears & kCommandLine) != 0 ? 1 : 0;
+  return printed;
 }
 
 std::vector<std::string> ModelFigureNames(const RunSummary& s) {
@@ -214,10 +223,10 @@ std::vector<std::string> ModelFigureNames(const RunSummary& s) {
 
 std::string SummaryBlocks() {
   const RunSummary s = Example(false);
-  std::size_t printed = 0;
-  for (const Table& table : SummaryTables(s)) printed += (table.appears & kCommandLine) != 0 ? 1 : 0;
-  std::string text =
-      "--summary の出力は UTF-8 のタブ区切りテキストで、空行で区切った " + std::to_string(printed) + " つの表です。\n";
+  const std::size_t printed = Printed(s);
+  const std::size_t withItems = Printed(Example(false, true));
+  std::string text = "--summary の出力は UTF-8 のタブ区切りテキストで、空行で区切った " + std::to_string(printed) +
+                     " つ（アイテムが\nあるときは " + std::to_string(withItems) + " つ）の表です。\n";
 
   // The row that a run leaving samples out adds, and the one it follows.
   const std::vector<std::string> names = ModelFigureNames(s);
@@ -275,6 +284,25 @@ std::string SummaryBlocks() {
     lines.Add("各列を長さ 1 にした [1 X] の特異値の大きい順に 1 行", true);
     text += lines.Text();
   }
+  const std::string first = std::to_string(printed + 1), second = std::to_string(printed + 2);
+  {
+    Wrapped lines("  " + first + ". ", 5);
+    AddHeaders(lines, Headers(ItemCategoryTable(s)));
+    lines.Add("アイテムのカテゴリーごとに 1 行（基準のカテゴリーが先頭、基準は 1 または 0）", true);
+    text += lines.Text();
+  }
+  {
+    Wrapped lines("  " + second + ". ", 5);
+    AddHeaders(lines, Headers(ItemTable(s)));
+    lines.Add("アイテムごとに 1 行、レンジの大きい順", true);
+    text += lines.Text();
+  }
+  text += "  " + first + ". と " + second +
+          ". はアイテムがあるときだけ書きます。アイテムは、-e に指定しない文字の列\n"
+          "  「列名」（識別名でもかまいません）と、その 1 つを除くカテゴリーの 0/1 の列\n"
+          "  「列名=カテゴリー」（表の取り込みが作る列）がすべて説明変数のときの、その列の\n"
+          "  まとまりです。列のないカテゴリーが基準（係数 0）で、カテゴリースコアは係数から\n"
+          "  度数で重み付けた平均を引いたもの（数量化I類）です\n";
   return text;
 }
 
