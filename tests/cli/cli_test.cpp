@@ -324,7 +324,7 @@ TEST_F(CliTest, HelpListsWhatTheSummaryPrints) {
     }
     header = false;
   }
-  EXPECT_NE(help.find("空行で区切った " + std::to_string(tables) + " つの表"), std::string::npos);
+  EXPECT_NE(help.find("空行で区切った " + std::to_string(tables) + " つ（"), std::string::npos);
   EXPECT_EQ(help.find("残差の自由度"), std::string::npos) << "the window's alone";
 }
 
