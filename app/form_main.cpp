@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 #include <QAction>
 #include <QClipboard>
@@ -27,6 +26,7 @@
 #include "app/common/remembered_folders.h"
 #include "app/common/start_folder.h"
 #include "app/common/twips.h"
+#include "app/common/worker_thread.h"
 #include "app/data_table_model.h"
 #include "app/data_table_view.h"
 #include "app/form_version.h"
@@ -92,13 +92,12 @@ class LoadBuffer final : public DataTable {
 // once the thread has ended.
 struct FormMain::LoadJob {
   QString path;
-  WorkControl control;
   bool dropped = false;  // a drop: a table refused at its head line may be imported instead
   LoadBuffer table;
   DataSet data;  // a copy of the window's, handed back at the end
   CollectedMessages messages;
   bool loaded = false;
-  std::thread worker;
+  WorkerThread worker;  // last: its thread writes the members above
 };
 
 // The area below the menu bar, in which the table and the status bar are
@@ -149,17 +148,17 @@ FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent
 
   loadProgress_.setInterval(kProgressInterval);
   connect(&loadProgress_, &QTimer::timeout, this, [this] {
-    if (load_) status_->ShowProgress(load_->control.Permille());
+    if (load_) status_->ShowProgress(load_->worker.Control().Permille());
   });
   connect(status_, &StatusPanels::cancelClicked, this, [this] {
-    if (load_) load_->control.Cancel();
+    if (load_) load_->worker.Control().Cancel();
   });
   connect(status_, &StatusPanels::folderClicked, this, &FormMain::OpenReportFolder);
   // Esc stops a load as the status bar's キャンセル does (that button takes
   // no focus, so the keyboard has no other way to it).
   auto* stopLoad = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(stopLoad, &QShortcut::activated, this, [this] {
-    if (load_) load_->control.Cancel();
+    if (load_) load_->worker.Control().Cancel();
   });
 
   const QSize clientSize(TwipsToPixelsX(*this, kClientWidth), TwipsToPixelsY(*this, kClientHeight));
@@ -174,8 +173,7 @@ FormMain::FormMain(DataSet& dataSet, const UiServices& services, QWidget* parent
 
 FormMain::~FormMain() {
   if (!load_) return;
-  load_->control.Cancel();
-  load_->worker.join();
+  load_->worker.StopAndJoin();
 }
 
 QSize FormMain::MinimumClientSize() const {
@@ -286,7 +284,7 @@ void FormMain::StartLoad(const QString& path, bool dropped) {
   LoadJob& job = *load_;
   job.path = path;
   job.dropped = dropped;
-  job.control.atCheck = loadCheckHook_;
+  job.worker.Control().atCheck = loadCheckHook_;
   job.data = data_;
   // Queued before the load's end, so it always runs first.
   job.table.onFirstClear = [this] {
@@ -299,19 +297,18 @@ void FormMain::StartLoad(const QString& path, bool dropped) {
         Qt::QueuedConnection);
   };
   SetLoading(true);
-  job.worker = std::thread([this, &job, file = path.toStdString()] {
-    {
-      DataTableModel::LoadScope scope(job.table.cells);
-      job.loaded = LoadDataFile(file, job.table, job.data, job.messages, job.control);
-    }
-    QMetaObject::invokeMethod(this, &FormMain::FinishLoad, Qt::QueuedConnection);
-  });
+  job.worker.Start(
+      [&job, file = path.toStdString()](WorkControl& control) {
+        DataTableModel::LoadScope scope(job.table.cells);
+        job.loaded = LoadDataFile(file, job.table, job.data, job.messages, control);
+      },
+      [this] { QMetaObject::invokeMethod(this, &FormMain::FinishLoad, Qt::QueuedConnection); });
 }
 
 void FormMain::FinishLoad() {
   if (!load_) return;
   const std::unique_ptr<LoadJob> job = std::move(load_);
-  job->worker.join();
+  job->worker.Join();
   if (job->table.cleared) model_->TakeContents(job->table.cells);
   data_ = std::move(job->data);
   unreadFile_ = job->loaded ? QString() : job->path;

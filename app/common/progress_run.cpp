@@ -1,8 +1,6 @@
 #include "app/common/progress_run.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -11,6 +9,7 @@
 #include <QWidget>
 
 #include "app/common/collected_messages.h"
+#include "app/common/worker_thread.h"
 
 namespace mra {
 
@@ -32,7 +31,8 @@ ProgressTexts RunProgressTexts() {
 void RunWithProgress(QWidget* parent, const ProgressTexts& texts,
                      const std::function<void(WorkControl&, MessageSink&)>& work, MessageSink& shownOn,
                      const std::function<void(const WorkControl&)>& checkHook) {
-  WorkControl control;
+  WorkerThread worker;
+  WorkControl& control = worker.Control();
   control.atCheck = checkHook;
   CollectedMessages collected;
   QEventLoop loop;
@@ -77,17 +77,12 @@ void RunWithProgress(QWidget* parent, const ProgressTexts& texts,
     if (!finishingShown && control.Finishing()) finishing();
   });
 
-  std::atomic<bool> finished{false};
-  std::thread worker([&] {
-    work(control, collected);
-    finished.store(true);
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  worker.Start([&](WorkControl& c) { work(c, collected); },
+               [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
   ticker.start();
   loop.exec();
   // The application quits all its event loops when it ends: the work stops too.
-  if (!finished.load()) control.Cancel();
-  worker.join();
+  worker.StopAndJoin();
   ticker.stop();
   // Reset before hiding, so that its show timer cannot open it afterwards
   // over the work's messages.
