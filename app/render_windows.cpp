@@ -12,6 +12,7 @@
 // Messages that would need a person are written to the standard error. Each
 // drawn window's size hint must stay the same over two layout passes.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -94,13 +95,17 @@ bool SaveModal(const QDir& dir, const char* name, const std::function<void()>& o
 }
 
 // Runs the analysis with the roles of argv[3] and argv[4] and draws the
-// results window's tabs.
+// results window's tabs. Every other variable is explanatory, but a text
+// column named as the start of others' "NAME=" (an item's column) is left out.
 bool SaveResults(QWidget& owner, mra::DataSet& data, const mra::UiServices& services, const QDir& dir, char** argv) {
   const int dependent = std::atoi(argv[3]);
   const int identifier = argv[4] != nullptr ? std::atoi(argv[4]) : 0;
   mra::RoleChoice choice{dependent, identifier, {}};
   for (int v = 1; v <= data.m_varCount; ++v) {
-    if (v != dependent && v != identifier) choice.explanatory.push_back(v);
+    const std::string prefix = data.m_varNames[static_cast<std::size_t>(v)] + "=";
+    const bool itemColumn = std::any_of(data.m_varNames.begin(), data.m_varNames.end(),
+                                        [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+    if (v != dependent && v != identifier && !itemColumn) choice.explanatory.push_back(v);
   }
   data.m_varRoles = mra::RolesOf(choice, data.m_varCount);
   const QTemporaryDir temp;
@@ -119,6 +124,13 @@ bool SaveResults(QWidget& owner, mra::DataSet& data, const mra::UiServices& serv
     tabs->setCurrentIndex(tab);
     QApplication::processEvents();
     ok = Save(results, dir, names[static_cast<std::size_t>(tab)]) && ok;
+  }
+  // The tab of a run with items, after 予測.
+  if (auto* items = results.findChild<QWidget*>(QStringLiteral("tabItems"));
+      items != nullptr && tabs->indexOf(items) >= 0) {
+    tabs->setCurrentWidget(items);
+    QApplication::processEvents();
+    ok = Save(results, dir, "results-items.png") && ok;
   }
   if (auto* plot = results.findChild<mra::ScatterPlot*>(QStringLiteral("plotObservedFitted"));
       plot != nullptr && plot->PointCount() > 0) {

@@ -12,6 +12,7 @@
 namespace mra {
 
 ItemsTab::ItemsTab(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tabItems"));
   auto* layout = new QVBoxLayout(this);
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->setObjectName(QStringLiteral("splitItems"));

@@ -1,5 +1,6 @@
 #include "app/results/results_window.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -361,6 +362,31 @@ TEST_F(ResultsWindowTest, ShowsTheRunInItsCaptionTablesAndNotes) {
                                     "DFBETAS:売上、DFBETAS:=cost、DFBETAS:定数）: ") +
                       QString::fromUtf8(kLeverageOne) + QString::fromUtf8("（1 行）"));
   EXPECT_TRUE(Find<QLabel>(window_, "lblPlotNotes")->text().contains(QString::fromUtf8("正規Q-Qプロット: 1 点")));
+}
+
+// The tab 数量化I類 is there only for a run with items, after 予測, with the
+// items' and the categories' tables; the next run without items removes it.
+TEST_F(ResultsWindowTest, ItemsTabOnlyForARunWithItems) {
+  auto withItems = SmallSummary(true);
+  ItemFigures item;
+  item.name = "店舗";
+  item.df = 1;
+  item.range = Figure::Of(2);
+  item.partialCorrelation = Figure::Of(0.5);
+  item.gvif = Figure::Of(1.25);
+  item.gvifRoot = Figure::Of(std::sqrt(1.25));
+  item.categories = {{"渋谷店", 2, true, 0, Figure::Of(0), Figure::Of(-1)},
+                     {"池袋店", 2, false, 2, Figure::Of(2), Figure::Of(1)}};
+  withItems->items.push_back(item);
+  auto* tabs = Find<QTabWidget>(window_, "tabResults");
+  window_.SetSummary(withItems, QString::fromStdString(dir_.File("data.csv")));
+  ASSERT_EQ(tabs->count(), 5);
+  EXPECT_EQ(tabs->tabText(4), QString::fromUtf8("数量化I類"));
+  EXPECT_EQ(Find<QTableView>(window_, "tableItems")->model()->rowCount(), 1);
+  EXPECT_EQ(Find<QTableView>(window_, "tableItemCategories")->model()->rowCount(), 2);
+  window_.SetSummary(SmallSummary(true), QString::fromStdString(dir_.File("data.csv")));
+  EXPECT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(3), QString::fromUtf8("予測"));
 }
 
 TEST_F(ResultsWindowTest, CopyButtonAndCopyKeyPutTabSeparatedTextOnTheClipboard) {
