@@ -1,7 +1,5 @@
 #include "app/results/checks_part.h"
 
-#include <algorithm>
-
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,8 +18,9 @@ ResultTableView* AddCheckTable(QVBoxLayout* layout, QWidget* parent, const char*
                                const char* tableName, const char* noteName, QLabel** note) {
   auto* table = new ResultTableView(tableName, parent);
   table->horizontalHeader()->setStretchLastSection(true);
+  table->ShowWholeRows();
   layout->addLayout(HeadingWithCopy(Utf8(heading), button, table, parent));
-  layout->addWidget(table, 1);
+  layout->addWidget(table);
   *note = Note(noteName, parent);
   layout->addWidget(*note);
   return table;
@@ -52,13 +51,6 @@ void ChecksPart::SetSummary(const std::shared_ptr<const RunSummary>& summary) {
 void ChecksPart::FitColumns() {
   tests_->FitColumns();
   condition_->FitColumns();
-}
-
-int ChecksPart::WantedHeight() const {
-  const int testRows = tests_->model() != nullptr ? tests_->model()->rowCount() : 0;
-  const int conditionRows = condition_->model() != nullptr ? condition_->model()->rowCount() : 0;
-  return sizeHint().height() - tests_->sizeHint().height() - condition_->sizeHint().height() +
-         tests_->HeightOfRows(testRows) + condition_->HeightOfRows(conditionRows);
 }
 
 }  // namespace mra

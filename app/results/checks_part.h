@@ -22,8 +22,6 @@ class ChecksPart final : public QWidget {
 
   void SetSummary(const std::shared_ptr<const RunSummary>& summary);
   void FitColumns();
-  // The height that shows every test and the first few dimensions whole.
-  int WantedHeight() const;
 
  private:
   ResultTableView* tests_ = nullptr;

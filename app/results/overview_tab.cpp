@@ -1,13 +1,12 @@
 #include "app/results/overview_tab.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -22,11 +21,12 @@
 namespace mra {
 
 OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
-  // Figures and warnings above, the coefficients below; the user can give
-  // the coefficients more room with the splitter.
-  splitter_ = new QSplitter(Qt::Vertical);
-  splitter_->setObjectName(QStringLiteral("splitOverview"));
-  splitter_->setChildrenCollapsible(false);
+  // Figures and warnings above, the coefficients and the checks below, each
+  // table with all its rows: they are a few rows each, and a table that
+  // scrolls inside a scrolling tab hides rows that the tab has room for.
+  auto* content = new QWidget;
+  auto* parts = new QVBoxLayout(content);
+  parts->setContentsMargins(0, 0, 0, 0);
   auto* topPage = new QWidget;
   auto* top = new QHBoxLayout(topPage);
   top->setContentsMargins(0, 0, 0, 0);
@@ -34,25 +34,25 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   auto* modelPart = new QVBoxLayout;
   model_ = new ResultTableView("tableModel", topPage);
   modelPart->addLayout(HeadingWithCopy(Utf8("モデルの当てはまり"), "cmdCopyModel", model_, topPage));
-  // As wide as its cells, a width FitModelTable sets once per run; scrolls
-  // only when the splitter makes it low.
+  // As wide as its cells, a width FitModelTable sets once per run.
   model_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  model_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  model_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   model_->horizontalHeader()->setStretchLastSection(true);
-  // Its rows first, up to its full height; the room left stays below it.
-  modelPart->addWidget(model_, 1);
+  model_->ShowWholeRows();
+  modelPart->addWidget(model_);
   modelPart->addStretch();
   top->addLayout(modelPart, 0);
 
   auto* sidePart = new QVBoxLayout;
   pivots_ = new ResultTableView("tablePivotWarnings", topPage);
   pivots_->horizontalHeader()->setStretchLastSection(true);
+  pivots_->ShowWholeRows();
   sidePart->addLayout(
       HeadingWithCopy(Utf8("ピボットの警告（多重共線性の疑い）"), "cmdCopyPivotWarnings", pivots_, topPage));
   pivotNone_ = Note("lblPivotNone", topPage);
   pivotNone_->setText(Utf8("ピボットの警告はありません。"));
   sidePart->addWidget(pivotNone_);
-  sidePart->addWidget(pivots_, 1);
+  sidePart->addWidget(pivots_);
   sidePart->addStretch();
   QLabel* legend = Note("lblLegend", topPage);
   legend->setText(Utf8("回帰係数の有意性の記号: ") + QString::fromLatin1(kSignificanceLegend));
@@ -62,12 +62,13 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   accuracy_ = Note("lblAccuracyNote", topPage);
   sidePart->addWidget(accuracy_);
   top->addLayout(sidePart, 1);
-  splitter_->addWidget(topPage);
+  parts->addWidget(topPage);
 
   auto* bottomPage = new QWidget;
   auto* bottom = new QVBoxLayout(bottomPage);
   bottom->setContentsMargins(0, 0, 0, 0);
   coefficients_ = new ResultTableView("tableCoefficients", bottomPage);
+  coefficients_->ShowWholeRows();
   QHBoxLayout* coefficientRow = HeadingWithCopy(Utf8("回帰係数"), "cmdCopyCoefficients", coefficients_, bottomPage);
   auto* levelLabel = new QLabel(Utf8("信頼区間の水準(&L):"), bottomPage);
   level_ = new QComboBox(bottomPage);
@@ -94,17 +95,23 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   coefficientRow->insertWidget(copyAt + 2, digitsLabel);
   coefficientRow->insertWidget(copyAt + 3, digits_);
   bottom->addLayout(coefficientRow);
-  bottom->addWidget(coefficients_, 1);
-  splitter_->addWidget(bottomPage);
+  bottom->addWidget(coefficients_);
+  parts->addWidget(bottomPage);
   checks_ = new ChecksPart;
-  splitter_->addWidget(checks_);
-  connect(splitter_, &QSplitter::splitterMoved, this, [this] { userMoved_ = true; });
-  splitter_->setStretchFactor(0, 0);
-  splitter_->setStretchFactor(1, 1);
-  splitter_->setStretchFactor(2, 1);
+  parts->addWidget(checks_);
+  // The room the tables leave stays below them.
+  parts->addStretch();
 
+  // Up and down only: a table wider than the window scrolls sideways itself,
+  // with its heading and copy button in view.
+  page_ = new QScrollArea;
+  page_->setObjectName(QStringLiteral("scrollOverview"));
+  page_->setWidgetResizable(true);
+  page_->setFrameShape(QFrame::NoFrame);
+  page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  page_->setWidget(content);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(splitter_);
+  layout->addWidget(page_);
 }
 
 void OverviewTab::SetSummary(std::shared_ptr<const RunSummary> summary) {
@@ -119,12 +126,7 @@ void OverviewTab::SetSummary(std::shared_ptr<const RunSummary> summary) {
   pivotNone_->setVisible(!anyPivot);
   accuracy_->setText(QString::fromStdString(AccuracyNote(*summary_)));
   accuracy_->setVisible(!accuracy_->text().isEmpty());
-  if (isVisible()) ArrangeOnce();
-}
-
-void OverviewTab::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (isVisible()) ArrangeOnce();
+  ArrangeOnce();
 }
 
 void OverviewTab::ShowCoefficients() {
@@ -155,9 +157,6 @@ void OverviewTab::FitModelTable() {
   const int frame = 2 * model_->frameWidth();
   const int scrollBar = model_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, model_);
   model_->setFixedWidth(columns + frame + scrollBar);
-  const int height = model_->horizontalHeader()->sizeHint().height() +
-                     model_->verticalHeader()->defaultSectionSize() * model_->model()->rowCount() + frame;
-  model_->setMaximumHeight(height);
 }
 
 void OverviewTab::SelectDigits(int digits) {
@@ -168,31 +167,8 @@ void OverviewTab::SelectDigits(int digits) {
 }
 
 void OverviewTab::ArrangeOnce() {
-  if (userMoved_) return;
-  const int total = splitter_->height() - 2 * splitter_->handleWidth();
-  if (total <= 0) return;
-  const QWidget* bottom = splitter_->widget(1);
-  const int rows = coefficients_->model() != nullptr ? coefficients_->model()->rowCount() : 0;
-  const int coefficientsNeed = bottom->height() - coefficients_->height() + coefficients_->HeightOfRows(rows);
-  // The figures table's own hint is no measure of its rows: its full height
-  // is the one FitModelTable allows.
-  const int topNeed = splitter_->widget(0)->sizeHint().height() - model_->sizeHint().height() + model_->maximumHeight();
-  const int checksNeed = checks_->WantedHeight();
-  const int needed = topNeed + coefficientsNeed + checksNeed;
-  QList<int> sizes;
-  if (needed <= total) {
-    // Room for every row: what is left goes to the coefficients, the table
-    // that can use it (a run with more variables next).
-    sizes = {topNeed, total - topNeed - checksNeed, checksNeed};
-  } else {
-    // The coefficients first, then the checks, then the figures above,
-    // which keep at least a quarter; what is left goes to the coefficients.
-    const int coefficients = std::min(coefficientsNeed, total / 3);
-    const int checks = std::min(checksNeed, total * 2 / 5);
-    const int top = std::max(total / 4, std::min(topNeed, total - coefficients - checks));
-    sizes = {top, std::max(0, total - top - checks), checks};
-  }
-  splitter_->setSizes(sizes);
+  page_->verticalScrollBar()->setValue(0);
+  for (ResultTableView* table : {model_, pivots_, coefficients_}) table->scrollToTop();
 }
 
 }  // namespace mra

@@ -1,7 +1,8 @@
 #pragma once
 // The tab 概要 of the results window: the model figures, the pivot
 // warnings, the coefficients at the level chosen and the model checks, one
-// above the other in a splitter that it arranges once.
+// above the other, each table as high as its rows; the tab scrolls as a
+// whole where the window is too low for them.
 
 #include <memory>
 
@@ -11,7 +12,7 @@
 
 class QComboBox;
 class QLabel;
-class QSplitter;
+class QScrollArea;
 
 namespace mra {
 
@@ -27,10 +28,7 @@ class OverviewTab final : public QWidget {
   void SetSummary(std::shared_ptr<const RunSummary> summary);
   // After a change of font.
   void FitColumns();
-  // Gives the splitter's parts their sizes: each all its rows where the tab
-  // has room, else shares in proportion to them. Done when the window is
-  // shown, resized or given a run, until the user moves the splitter, which
-  // from then on belongs to the user.
+  // Back to the tab's top, as every run starts.
   void ArrangeOnce();
 
   // The display precision chosen in 表示桁数 (report/window_text.h's digits),
@@ -41,9 +39,6 @@ class OverviewTab final : public QWidget {
   // The user chose another display precision: every table of the window shows it.
   void digitsChosen(int digits);
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   // The coefficient table at the level chosen.
   void ShowCoefficients();
@@ -51,8 +46,7 @@ class OverviewTab final : public QWidget {
   void FitModelTable();
 
   std::shared_ptr<const RunSummary> summary_;
-  QSplitter* splitter_ = nullptr;
-  bool userMoved_ = false;
+  QScrollArea* page_ = nullptr;
   ResultTableView* model_ = nullptr;
   ResultTableView* pivots_ = nullptr;
   ResultTableView* coefficients_ = nullptr;

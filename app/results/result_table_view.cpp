@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include "app/common/qt_text.h"
@@ -93,6 +94,7 @@ int ResultTableView::FitColumns() {
     setColumnWidth(column, width);
     total += width;
   }
+  FitHeight();
   return total;
 }
 
@@ -109,9 +111,28 @@ void ResultTableView::Copy(bool selectedOnly) const {
   QGuiApplication::clipboard()->setText(TabSeparatedTable(*shown));
 }
 
-int ResultTableView::HeightOfRows(int rows) const {
-  return horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize() * rows +
-         horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+void ResultTableView::ShowWholeRows() {
+  wholeRows_ = true;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+  FitHeight();
+}
+
+void ResultTableView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  // A narrower view may now need its horizontal scroll bar, a wider one not.
+  FitHeight();
+}
+
+void ResultTableView::FitHeight() {
+  if (!wholeRows_) return;
+  const int rows = model() != nullptr ? model()->rowCount() : 0;
+  const int frame = 2 * frameWidth();
+  const bool scrolls =
+      horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && horizontalHeader()->length() > width() - frame;
+  const int height = horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize() * rows + frame +
+                     (scrolls ? horizontalScrollBar()->sizeHint().height() : 0);
+  if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }
 
 QLabel* Heading(const QString& text, QWidget* parent) {

@@ -41,12 +41,20 @@ class ResultTableView final : public QTableView {
   // The selected rows, or every row when none is selected or `selectedOnly`
   // is false, onto the clipboard.
   void Copy(bool selectedOnly) const;
-  // The height that shows `rows` rows whole, header, frame and horizontal
-  // scroll bar included.
-  int HeightOfRows(int rows) const;
+  // A table of a few rows (the figures of 概要): as high as its header and
+  // every row, with the horizontal scroll bar only when its columns are
+  // wider than it; it never scrolls up and down.
+  void ShowWholeRows();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The height ShowWholeRows asks for, at the view's present width.
+  void FitHeight();
+
   int digits_ = 15;
+  bool wholeRows_ = false;
 };
 
 // The window's small pieces, alike in every tab.

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -527,6 +529,59 @@ TEST_F(ResultsWindowTest, EscapeAndTheCloseButtonCloseIt) {
   EXPECT_FALSE(window_.isVisible());
   EXPECT_TRUE(window_.HasSummary());  // closing keeps the run for the next showing
 }
+
+namespace {
+
+// The rows of `table` that its viewport shows whole.
+int RowsInView(const QTableView& table) {
+  int shown = 0;
+  for (int row = 0; row < table.model()->rowCount(); ++row) {
+    const int top = table.rowViewportPosition(row);
+    if (top >= 0 && top + table.rowHeight(row) <= table.viewport()->height()) ++shown;
+  }
+  return shown;
+}
+
+}  // namespace
+
+class OverviewRows : public ::testing::TestWithParam<double> {};
+
+// At the size the window opens with, in the font of 96 dpi and in one half
+// larger (144 dpi): every table of 概要 shows all its rows, and a new run
+// starts at the tab's top.
+TEST_P(OverviewRows, EveryTableShowsAllItsRows) {
+  const QFont font = QApplication::font();
+  QFont scaled = font;
+  scaled.setPointSizeF(font.pointSizeF() * GetParam());
+  QApplication::setFont(scaled);
+  {
+    TempDir dir;
+    RecordedServices recorded;
+    ResultsWindow window(recorded.services);
+    const QString data = QString::fromStdString(dir.File("data.csv"));
+    window.SetSummary(SmallSummary(true), data);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    for (const char* name : {"tableModel", "tableCoefficients", "tableResidualTests", "tableCondition"}) {
+      const QTableView* table = Find<QTableView>(window, name);
+      ASSERT_GT(table->model()->rowCount(), 0) << name;
+      EXPECT_EQ(RowsInView(*table), table->model()->rowCount()) << name;
+      EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << name;
+    }
+    auto* page = Find<QScrollArea>(window, "scrollOverview");
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    window.SetSummary(SmallSummary(true), data);
+    QApplication::processEvents();
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+  }
+  QApplication::setFont(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, OverviewRows, ::testing::Values(1.0, 1.5),
+                         [](const ::testing::TestParamInfo<double>& scale) {
+                           return scale.param > 1.0 ? std::string("OneHalfLarger") : std::string("AsIs");
+                         });
 
 }  // namespace
 }  // namespace mra
