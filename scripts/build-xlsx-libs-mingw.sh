@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# build-xlsx-libs-mingw.sh: prints the prefix of libzip and libxml2 built for
+# build-xlsx-libs-mingw.sh: prints the prefix of libzip, libxml2 and libxlsxwriter built for
 # 64-bit Windows (MinGW-w64) as static libraries, building them first when
 # this machine has none yet. Progress goes to standard error, the prefix alone
 # to standard output:   xlsx=$(scripts/build-xlsx-libs-mingw.sh)
 #
-# The table import reads .xlsx and .ods workbooks with them. Debian packages
-# neither for MinGW, so Debian's own source packages are fetched (the versions
+# The table import reads .xlsx and .ods workbooks with the first two; the
+# results workbook is written with libxlsxwriter, built with its exact number
+# printing (USE_DTOA_LIBRARY, as scripts/build-xlsxwriter.sh builds it for
+# Linux). Debian packages none of them for MinGW, so Debian's own source packages are fetched (the versions
 # of the installed libzip-dev and libxml2-dev) through an apt configuration of
 # this script's own, so the system's sources and package lists stay
 # untouched, and cross-built with cmake/mingw-w64-x86_64.cmake over Debian's
@@ -40,6 +42,9 @@ libxml2_options=(
   -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF
   -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_LEGACY=OFF
 )
+# libxlsxwriter with the dtoa that prints every double so it reads back the
+# same, its own minizip, no examples or tests.
+libxlsxwriter_options=(-DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF)
 # Only what reading a workbook needs: deflate through zlib, no other
 # compression, no encryption, no tools.
 libzip_options=(
@@ -51,14 +56,17 @@ libzip_options=(
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 libzip_version=$(source_version libzip-dev)
 libxml2_version=$(source_version libxml2-dev)
+libxlsxwriter_version=$(source_version libxlsxwriter-dev)
 
 key_text=$(
-  printf 'libzip %s\nlibxml2 %s\nzlib %s\n' "$libzip_version" "$libxml2_version" \
+  printf 'libzip %s\nlibxml2 %s\nlibxlsxwriter %s\nzlib %s\n' "$libzip_version" "$libxml2_version" \
+    "$libxlsxwriter_version" \
     "$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
   printf 'compiler %s %s\n' "$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)" \
     "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)"
   printf 'toolchain %s\n' "$(sha256sum <"$toolchain" | cut -d' ' -f1)"
-  printf 'options %s | %s | %s\n' "${common_options[*]}" "${libxml2_options[*]}" "${libzip_options[*]}"
+  printf 'options %s | %s | %s | %s\n' "${common_options[*]}" "${libxml2_options[*]}" "${libzip_options[*]}" \
+    "${libxlsxwriter_options[*]}"
 )
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 dir=$cache/xlsx-$key
@@ -153,11 +161,14 @@ cp "$dir/src/libxml2/Copyright" "$prefix/share/licenses/libxml2/LICENSE.txt"
 fetch_source libzip "$libzip_version"
 build_library libzip "$dir/src/libzip" "${libzip_options[@]}"
 cp "$dir/src/libzip/LICENSE" "$prefix/share/licenses/libzip/LICENSE.txt"
+fetch_source libxlsxwriter "$libxlsxwriter_version"
+build_library libxlsxwriter "$dir/src/libxlsxwriter" "${libxlsxwriter_options[@]}"
+cp "$dir/src/libxlsxwriter/License.txt" "$prefix/share/licenses/libxlsxwriter/LICENSE.txt"
 mkdir -p "$prefix/share/licenses/zlib"
 cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/share/licenses/zlib/debian-copyright.txt"
 
 rm -rf "$dir/src" "$dir/build"
 echo "$(($(date +%s) - start))" >"$dir/build-seconds"
 touch "$dir/.complete"
-say "libzip and libxml2 for MinGW are in $prefix ($(($(date +%s) - start)) s)"
+say "libzip, libxml2 and libxlsxwriter for MinGW are in $prefix ($(($(date +%s) - start)) s)"
 echo "$prefix"

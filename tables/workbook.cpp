@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "input/file_error_text.h"
+#include "platform/codepage.h"
 #include "tables/prediction_table.h"
 #include "tables/selection_tables.h"
 #include "tables/summary_tables.h"
@@ -308,10 +309,17 @@ WorkbookOutcome SaveResultsWorkbook(const std::string& path, const ResultsWorkbo
   }
   const RunSummary& s = *book.summary;
   ScratchFile scratch{ScratchPath()};
+  // The library opens its files with fopen: on Windows in the ANSI code page
+  // (932 in Japanese), which a temporary folder's name fits.
   const auto scratchU8 = scratch.path.u8string();
-  const std::string scratchName(scratchU8.begin(), scratchU8.end());
   const auto folderU8 = scratch.path.parent_path().u8string();
+#ifdef _WIN32
+  const std::string scratchName = platform::Utf8ToCp932(std::string(scratchU8.begin(), scratchU8.end()));
+  std::string folder = platform::Utf8ToCp932(std::string(folderU8.begin(), folderU8.end()));
+#else
+  const std::string scratchName(scratchU8.begin(), scratchU8.end());
   std::string folder(folderU8.begin(), folderU8.end());
+#endif
   // Rows go out as they are written (the samples of a large run would not
   // fit in memory as cells), so every sheet is written top to bottom.
   lxw_workbook_options options{};
