@@ -473,7 +473,11 @@ void FormMain::ShowResults() {
     resultsWindow_->setWindowIcon(windowIcon());
   }
   if (results_ && !resultsWindow_->Shows(results_)) {
-    resultsWindow_->SetSummary(results_, QString::fromStdString(data_.m_dataFile));
+    QString dependent;
+    for (std::size_t i = 1; i < data_.m_varRoles.size() && i < data_.m_varNames.size(); ++i) {
+      if (data_.m_varRoles[i] == VarRole::Dependent) dependent = QString::fromStdString(data_.m_varNames[i]);
+    }
+    resultsWindow_->SetSummary(results_, QString::fromStdString(data_.m_dataFile), dependent);
   }
   if (selection_ && !resultsWindow_->ShowsSelection(selection_)) {
     resultsWindow_->SetSelection(selection_, [this] { AnalyseChosenVariables(); });

@@ -18,6 +18,7 @@ inline const QString kReport = QStringLiteral("report");
 inline const QString kNewSamples = QStringLiteral("new-samples");  // the prediction's new samples
 inline const QString kPrediction = QStringLiteral("prediction");   // the prediction's CSV file
 inline const QString kPlot = QStringLiteral("plot");               // graphs saved as PNG
+inline const QString kResults = QStringLiteral("results");         // the results as a workbook or a PDF
 }  // namespace FileKind
 
 // Where a dialog for `request` starts: the folder last used for its kind

@@ -129,6 +129,8 @@ void OverviewTab::SetSummary(std::shared_ptr<const RunSummary> summary) {
   ArrangeOnce();
 }
 
+double OverviewTab::Level() const { return level_->currentData().toDouble(); }
+
 void OverviewTab::ShowCoefficients() {
   if (!summary_) return;
   const ResultTableModel* shown =

@@ -39,6 +39,10 @@ class OverviewTab final : public QWidget {
   // The user chose another display precision: every table of the window shows it.
   void digitsChosen(int digits);
 
+ public:
+  // The level of the coefficients' intervals chosen.
+  double Level() const;
+
  private:
   // The coefficient table at the level chosen.
   void ShowCoefficients();

@@ -126,6 +126,21 @@ QString PlotsTab::SampleName(int sample) const {
   return text;
 }
 
+std::vector<std::pair<QString, QImage>> PlotsTab::Pictures() {
+  const std::array<std::pair<const char*, ScatterPlot*>, 6> plots{{
+      {"実測値と予測値", observed_},
+      {"残差と予測値", residuals_},
+      {"正規Q-Qプロット", quantiles_},
+      {"スケール・位置", scaleLocation_},
+      {"残差とてこ比", leverage_},
+      {"標準化残差のヒストグラム", histogram_},
+  }};
+  std::vector<std::pair<QString, QImage>> pictures;
+  pictures.reserve(plots.size());
+  for (const auto& [caption, plot] : plots) pictures.emplace_back(Utf8(caption), plot->RenderAt(QSize(480, 360)));
+  return pictures;
+}
+
 void PlotsTab::SavePlot(ScatterPlot& plot, const char* fileName) {
   FileDialogRequest request;
   request.title = Utf8("グラフをPNG画像で保存");

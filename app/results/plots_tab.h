@@ -4,7 +4,10 @@
 // plot savable as a PNG image.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +28,9 @@ class PlotsTab final : public QWidget {
 
   // `dataFolder`: where saving a plot starts.
   void SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFolder);
+  // Every plot drawn as its saved image, with its caption, for the workbook
+  // and the document.
+  std::vector<std::pair<QString, QImage>> Pictures();
 
  private:
   void SavePlot(ScatterPlot& plot, const char* fileName);

@@ -1,5 +1,11 @@
 #include "app/results/results_window.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -12,15 +18,23 @@
 #include <QVBoxLayout>
 
 #include "app/common/desktop_settings.h"
+#include "app/common/progress_run.h"
 #include "app/common/qt_text.h"
+#include "app/common/remembered_folders.h"
 #include "app/results/items_tab.h"
 #include "app/results/overview_tab.h"
 #include "app/results/plots_tab.h"
 #include "app/results/prediction_tab.h"
 #include "app/results/result_table_view.h"
+#include "app/results/results_pdf.h"
 #include "app/results/samples_tab.h"
 #include "app/results/selection_tab.h"
+#include "input/file_error_text.h"
+#include "input/loader.h"
+#include "platform/files.h"
+#include "platform/replacing_file.h"
 #include "report/window_text.h"
+#include "tables/workbook.h"
 
 namespace mra {
 
@@ -68,6 +82,13 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   });
   ApplyDigits();
   auto* buttons = new QHBoxLayout;
+  saveWorkbook_ = Button("cmdSaveWorkbook", Utf8("Excel 形式で保存(&X)…"), this);
+  connect(saveWorkbook_, &QPushButton::clicked, this, &ResultsWindow::SaveWorkbook);
+  saveWorkbook_->setVisible(MRA_HAVE_WORKBOOK != 0);
+  buttons->addWidget(saveWorkbook_);
+  savePdf_ = Button("cmdSavePdf", Utf8("PDF で保存(&P)…"), this);
+  connect(savePdf_, &QPushButton::clicked, this, &ResultsWindow::SavePdf);
+  buttons->addWidget(savePdf_);
   buttons->addStretch();
   QPushButton* close = Button("cmdClose", Utf8("閉じる"), this);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -85,8 +106,11 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   resize(wanted);
 }
 
-void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile) {
+void ResultsWindow::SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile,
+                               const QString& dependent) {
   summary_ = std::move(summary);
+  dataFile_ = dataFile;
+  dependent_ = dependent;
   EnableRunTabs(true);
   // A run of the chosen variables shows its figures first.
   if (selectionTab_ != nullptr && tabs_->currentWidget() == selectionTab_) tabs_->setCurrentIndex(0);
@@ -125,6 +149,104 @@ void ResultsWindow::ApplyDigits() {
   for (ResultTableView* table : findChildren<ResultTableView*>()) table->SetDigits(digits_);
   // The figures table's width is its columns'.
   if (summary_) overviewTab_->FitColumns();
+}
+
+QString ResultsWindow::AskDestination(const QString& title, const QString& filter, const QString& name,
+                                      const QString& suffix, const QString& kind) {
+  FileDialogRequest request;
+  request.title = title;
+  request.filter = filter;
+  request.initialFolder = QFileInfo(dataFile_).absolutePath();
+  request.fileName = QFileInfo(dataFile_).completeBaseName() + Utf8("_分析結果.") + suffix;
+  (void)name;
+  request.defaultSuffix = suffix;
+  request.kind = kind;
+  return services_.fileDialogs.GetSaveFileName(this, request);
+}
+
+void ResultsWindow::SaveFailed(const QString& path, const QString& reason) {
+  services_.messages.ShowMessage(Utf8("ファイルを保存できませんでした。\n%1: %2").arg(path, reason).toStdString(),
+                                 kWarningTitle, MessageIcon::Exclamation);
+}
+
+void ResultsWindow::SaveWorkbook() {
+#if MRA_HAVE_WORKBOOK
+  if (!summary_) return;
+  const QString path = AskDestination(Utf8("Excel 形式で保存"), Utf8("Excel ブック (*.xlsx)|*.xlsx"), {},
+                                      QStringLiteral("xlsx"), FileKind::kResults);
+  if (path.isEmpty()) return;
+  ResultsWorkbook book;
+  book.summary = summary_.get();
+  book.level = overviewTab_->Level();
+  book.prediction = predictionTab_->Shown();
+  book.selection = selectionTab_ != nullptr ? selectionTab_->Selection() : nullptr;
+  book.dataFile = dataFile_.toStdString();
+  book.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+  book.version = MRA_VERSION;
+  book.model = ModelInWords(dependent_.toStdString(), *summary_);
+  book.digits = digits_ == kAllDigits ? 15 : digits_;
+  for (const auto& [caption, image] : plotsTab_->Pictures()) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    book.pictures.push_back({caption.toStdString(), png.toStdString()});
+  }
+  std::vector<platform::FileIdentity> guarded;
+  if (const auto identity = platform::IdentityOf(dataFile_.toStdString())) guarded.push_back(*identity);
+  WorkbookOutcome outcome;
+  const std::string target = platform::ResolveLinks(path.toStdString());
+  RunWithProgress(
+      this, {Utf8("Excel 形式で保存"), Utf8("ブックを書き込んでいます…"), Utf8("中止しています…"), {}},
+      [&](WorkControl& control, MessageSink&) { outcome = SaveResultsWorkbook(target, book, guarded, &control); },
+      services_.messages);
+  if (outcome.status == platform::ReplaceStatus::Guarded) {
+    SaveFailed(path, Utf8("データファイルと同じファイルには保存できません。"));
+  } else if (outcome.status == platform::ReplaceStatus::Failed && !outcome.cancelled) {
+    SaveFailed(path, QString::fromStdString(outcome.reason));
+  }
+#endif
+}
+
+void ResultsWindow::SavePdf() {
+  if (!summary_) return;
+  const QString path =
+      AskDestination(Utf8("PDF で保存"), Utf8("PDF (*.pdf)|*.pdf"), {}, QStringLiteral("pdf"), FileKind::kResults);
+  if (path.isEmpty()) return;
+  ResultsDocument document;
+  document.summary = summary_.get();
+  document.level = overviewTab_->Level();
+  document.prediction = predictionTab_->Shown();
+  document.selection = selectionTab_ != nullptr ? selectionTab_->Selection() : nullptr;
+  document.dataFile = dataFile_;
+  document.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  document.version = QStringLiteral(MRA_VERSION);
+  document.model = QString::fromStdString(ModelInWords(dependent_.toStdString(), *summary_));
+  document.digits = digits_;
+  document.plots = plotsTab_->Pictures();
+  std::optional<platform::FileIdentity> guarded = platform::IdentityOf(dataFile_.toStdString());
+  platform::ReplaceStatus status = platform::ReplaceStatus::Done;
+  platform::FileError error;
+  bool stopped = false;
+  const std::string target = platform::ResolveLinks(path.toStdString());
+  RunWithProgress(
+      this, {Utf8("PDF で保存"), Utf8("PDF を作成しています…"), Utf8("中止しています…"), {}},
+      [&](WorkControl& control, MessageSink&) {
+        const QByteArray bytes = ResultsPdf(document, &control);
+        if (bytes.isEmpty() || !control.Finish()) {
+          stopped = true;
+          return;
+        }
+        status = platform::WriteReplacing(
+            target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), guarded, error);
+      },
+      services_.messages);
+  if (stopped) return;
+  if (status == platform::ReplaceStatus::Guarded) {
+    SaveFailed(path, Utf8("データファイルと同じファイルには保存できません。"));
+  } else if (status == platform::ReplaceStatus::Failed) {
+    SaveFailed(path, QString::fromStdString(FileErrorText(error)));
+  }
 }
 
 void ResultsWindow::EnableRunTabs(bool enabled) {

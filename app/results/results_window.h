@@ -16,6 +16,7 @@
 #include "analysis/selection_run.h"
 #include "app/common/ui_services.h"
 
+class QPushButton;
 class QTabWidget;
 
 namespace mra {
@@ -35,7 +36,7 @@ class ResultsWindow final : public QWidget {
 
   // Shows `summary`; `dataFile` names the run's data file in the caption and
   // gives the folder where saving a plot starts.
-  void SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile);
+  void SetSummary(std::shared_ptr<const RunSummary> summary, const QString& dataFile, const QString& dependent = {});
   // Drops the summary (the window closes).
   void Clear();
   bool HasSummary() const { return summary_ != nullptr; }
@@ -53,6 +54,16 @@ class ResultsWindow final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // 「Excel 形式で保存」 and 「PDF で保存」: every table, the plots; each
+  // written on a worker thread behind a progress window with キャンセル,
+  // beside its destination, never over the data file.
+  void SaveWorkbook();
+  void SavePdf();
+  // Asks for the destination; empty when the user chose none.
+  QString AskDestination(const QString& title, const QString& filter, const QString& name, const QString& suffix,
+                         const QString& kind);
+  void SaveFailed(const QString& path, const QString& reason);
+
   // Every tab but 変数選択: they show the summary of a run.
   void EnableRunTabs(bool enabled);
   // Every table of every tab shows digits_ significant digits.
@@ -67,6 +78,9 @@ class ResultsWindow final : public QWidget {
   PlotsTab* plotsTab_ = nullptr;
   PredictionTab* predictionTab_ = nullptr;
   SelectionTab* selectionTab_ = nullptr;
+  QString dataFile_, dependent_;
+  QPushButton* saveWorkbook_ = nullptr;
+  QPushButton* savePdf_ = nullptr;
   int digits_;  // the display precision (表示桁数), kept in the user's settings
 };
 

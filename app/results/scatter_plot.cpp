@@ -374,6 +374,17 @@ QImage ScatterPlot::Render() const {
   return image;
 }
 
+QImage ScatterPlot::RenderAt(const QSize& wanted) {
+  if (size().width() >= wanted.width() && size().height() >= wanted.height()) return Render();
+  const QSize kept = size();
+  resize(wanted);
+  Relayout();
+  QImage image = Render();
+  resize(kept);
+  Relayout();
+  return image;
+}
+
 bool ScatterPlot::SavePng(const QString& path) const { return Render().save(path, "PNG"); }
 
 QByteArray ScatterPlot::PngBytes() const {

@@ -38,6 +38,9 @@ class ScatterPlot final : public QWidget {
   QString HoverText() const;
   // The plot as the window shows it, without the hover label.
   QImage Render() const;
+  // The plot drawn at least `wanted` large, for a plot whose tab has never
+  // been shown (and so never laid out): the workbook's and the document's.
+  QImage RenderAt(const QSize& wanted);
   bool SavePng(const QString& path) const;
   // The picture SavePng writes, as the bytes of a PNG file; empty when it cannot be made.
   QByteArray PngBytes() const;

@@ -26,6 +26,7 @@ class SelectionTab final : public QWidget {
   SelectionTab(std::shared_ptr<const SelectionRun> selection, std::function<void()> analyse, QWidget* parent = nullptr);
 
   bool Shows(const std::shared_ptr<const SelectionRun>& selection) const { return selection_ == selection; }
+  const SelectionRun* Selection() const { return selection_.get(); }
 
  private:
   std::shared_ptr<const SelectionRun> selection_;
