@@ -148,7 +148,8 @@ class Pages {
           const QModelIndex at = model.index(r, c);
           const auto align = Qt::Alignment(model.data(at, Qt::TextAlignmentRole).value<Qt::Alignment>());
           const QString text = fm.elidedText(model.data(at).toString(), Qt::ElideRight, w - 2 * kCellPadding);
-          painter_.drawText(QRectF(x + kCellPadding, y_, w - 2 * kCellPadding, rowHeight), align, text);
+          painter_.drawText(QRectF(x + kCellPadding, y_, w - 2 * kCellPadding, rowHeight),
+                            static_cast<int>(align.toInt()), text);
           x += w;
         }
         painter_.setPen(QPen(QColor(220, 220, 220), 0.3));
@@ -163,8 +164,8 @@ class Pages {
   }
 
  private:
-  double Width() const { return kPageWidth - 2 * kMargin; }
-  double Bottom() const { return kPageHeight - kMargin - kFooter; }
+  static double Width() { return kPageWidth - 2 * kMargin; }
+  static double Bottom() { return kPageHeight - kMargin - kFooter; }
 
   void Line(const QString& text, const QFont& font, double height) {
     Room(height);
