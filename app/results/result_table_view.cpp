@@ -11,11 +11,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 
 #include "app/common/qt_text.h"
 #include "app/results/result_table_model.h"
@@ -122,6 +125,31 @@ void ResultTableView::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   // A narrower view may now need its horizontal scroll bar, a wider one not.
   FitHeight();
+}
+
+QString ResultTableView::CutText(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  QString text = index.data().toString();
+  // The style's margins on either side of a cell's text.
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  if (QFontMetrics(font()).horizontalAdvance(text) + margins <= columnWidth(index.column())) return {};
+  return text;
+}
+
+bool ResultTableView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<const QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    // A cell's own tooltip (the reason of an empty figure) comes first.
+    if (index.isValid() && index.data(Qt::ToolTipRole).toString().isEmpty()) {
+      const QString whole = CutText(index);
+      if (!whole.isEmpty()) {
+        QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
+        return true;
+      }
+    }
+  }
+  return QTableView::viewportEvent(event);
 }
 
 void ResultTableView::FitHeight() {

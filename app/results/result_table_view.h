@@ -45,9 +45,13 @@ class ResultTableView final : public QTableView {
   // every row, with the horizontal scroll bar only when its columns are
   // wider than it; it never scrolls up and down.
   void ShowWholeRows();
+  // The whole text of the cell at `index` when its column is too narrow for
+  // it (the view shows it elided; its tooltip shows it whole), else empty.
+  QString CutText(const QModelIndex& index) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   // The height ShowWholeRows asks for, at the view's present width.

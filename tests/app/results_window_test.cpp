@@ -27,6 +27,7 @@
 #include "analysis/confidence_level.h"
 #include "analysis/summary.h"
 #include "app/results/result_table_model.h"
+#include "app/results/result_table_view.h"
 #include "app/results/scatter_plot.h"
 #include "gui_support.h"
 #include "support/csv_reader.h"
@@ -574,6 +575,35 @@ TEST_P(OverviewRows, EveryTableShowsAllItsRows) {
     window.SetSummary(SmallSummary(true), data);
     QApplication::processEvents();
     EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+  }
+  QApplication::setFont(font);
+}
+
+// At the size the window opens with, in both fonts: no cell of 残差 or 予測
+// is cut; a column made narrower than its text gives that text whole for the
+// tooltip, and its copy keeps it.
+TEST_P(OverviewRows, NoCellOfTheSampleTablesIsCut) {
+  const QFont font = QApplication::font();
+  QFont scaled = font;
+  scaled.setPointSizeF(font.pointSizeF() * GetParam());
+  QApplication::setFont(scaled);
+  {
+    TempDir dir;
+    RecordedServices recorded;
+    ResultsWindow window(recorded.services);
+    window.SetSummary(SmallSummary(true), QString::fromStdString(dir.File("data.csv")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* samples = Find<ResultTableView>(window, "tableSamples");
+    for (int row = 0; row < samples->model()->rowCount(); ++row) {
+      for (int column = 0; column < samples->model()->columnCount(); ++column) {
+        EXPECT_EQ(samples->CutText(samples->model()->index(row, column)), QString()) << row << ',' << column;
+      }
+    }
+    const QModelIndex first = samples->model()->index(0, 0);
+    samples->horizontalHeader()->setMinimumSectionSize(1);
+    samples->setColumnWidth(0, 4);
+    EXPECT_EQ(samples->CutText(first), first.data().toString());
   }
   QApplication::setFont(font);
 }
