@@ -46,8 +46,9 @@ struct ResultsWorkbook {
 std::string ModelInWords(const std::string& dependent, const RunSummary& summary);
 
 // The number format that shows `value` with `digits` significant digits:
-// fixed decimals from 1e-4 up to 1e15, otherwise with an exponent.
-//   (0.012345678, 3) -> "0.0123"     (123456, 3) -> "0"     (1e-7, 2) -> "0.0E+00"
+// fixed decimals where printf's %g would print it without an exponent,
+// otherwise with one; the exponent is the one after rounding.
+//   (0.012345678, 3) -> "0.0000" (shows 0.0123)   (123456, 3) -> "0.00E+00"   (0.99996, 4) -> "0.000"
 std::string SignificantDigitsFormat(double value, int digits);
 
 struct WorkbookOutcome {
