@@ -147,6 +147,7 @@ void ResultsWindow::SetSelection(std::shared_ptr<const SelectionRun> selection, 
 
 void ResultsWindow::ApplyDigits() {
   for (ResultTableView* table : findChildren<ResultTableView*>()) table->SetDigits(digits_);
+  if (selectionTab_ != nullptr) selectionTab_->SetDigits(digits_);
   // The figures table's width is its columns'.
   if (summary_) overviewTab_->FitColumns();
 }

@@ -15,9 +15,11 @@ namespace mra {
 
 namespace {
 
-QString ModelLine(const SelectionRun& run) {
+// The chosen model's figures with `digits` significant digits, as the
+// tables beside show theirs.
+QString ModelLine(const SelectionRun& run, int digits) {
   const ModelFigures& m = run.result.chosen;
-  auto n = [](double v) { return QString::fromStdString(WindowNumberText(v)); };
+  auto n = [digits](double v) { return QString::fromStdString(WindowNumberText(v, digits)); };
   return Utf8("変数 %1 個、決定係数 %2、自由度調整済み決定係数 %3、選択用AIC %4、選択用BIC %5")
       .arg(m.variables.size())
       .arg(n(m.r2), n(m.adjustedR2), n(m.aic), n(m.bic));
@@ -92,14 +94,9 @@ SelectionTab::SelectionTab(std::shared_ptr<const SelectionRun> selection, std::f
   QPushButton* analyseButton = Button("cmdAnalyseChosen", Utf8("この変数で分析する"), chosenPage);
   chosenRow->addWidget(analyseButton);
   chosenLayout->addLayout(chosenRow);
-  QLabel* figures = Note("lblChosenModel", chosenPage);
-  QString figuresText = ModelLine(run);
-  if (run.result.chosen.variables.empty()) {
-    figuresText +=
-        Utf8("\nどの候補もモデルに入りませんでした（定数項だけのモデルが選ばれました）。分析する変数はありません。");
-  }
-  figures->setText(figuresText);
-  chosenLayout->addWidget(figures);
+  figures_ = Note("lblChosenModel", chosenPage);
+  SetDigits(digits_);
+  chosenLayout->addWidget(figures_);
   chosen_->Show(Holding(ChosenVariablesTable(run), selection_));
   chosen_->setVisible(!run.result.chosen.variables.empty());
   chosenLayout->addWidget(chosen_, 1);
@@ -125,6 +122,17 @@ SelectionTab::SelectionTab(std::shared_ptr<const SelectionRun> selection, std::f
   connect(analyseButton, &QPushButton::clicked, this, [analyse = std::move(analyse)] {
     if (analyse) analyse();
   });
+}
+
+void SelectionTab::SetDigits(int digits) {
+  digits_ = digits;
+  const SelectionRun& run = *selection_;
+  QString text = ModelLine(run, digits);
+  if (run.result.chosen.variables.empty()) {
+    text +=
+        Utf8("\nどの候補もモデルに入りませんでした（定数項だけのモデルが選ばれました）。分析する変数はありません。");
+  }
+  figures_->setText(text);
 }
 
 }  // namespace mra

@@ -27,11 +27,16 @@ class SelectionTab final : public QWidget {
 
   bool Shows(const std::shared_ptr<const SelectionRun>& selection) const { return selection_ == selection; }
   const SelectionRun* Selection() const { return selection_.get(); }
+  // The significant digits of the chosen model's figures (report/window_text.h,
+  // kAllDigits for every one), as 表示桁数 sets them for the tables.
+  void SetDigits(int digits);
 
  private:
   std::shared_ptr<const SelectionRun> selection_;
   ResultTableView* steps_ = nullptr;
   ResultTableView* chosen_ = nullptr;
+  QLabel* figures_ = nullptr;
+  int digits_ = 15;
 };
 
 // How the selection was made, in words: "変数増減法（偏F値、F-in 2、F-out 2）".

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include <QAction>
 #include <QClipboard>
@@ -28,8 +29,10 @@
 #include "app/results/result_table_model.h"
 #include "app/results/result_table_view.h"
 #include "app/results/results_window.h"
+#include "app/results/selection_tab.h"
 #include "app/selection_command.h"
 #include "gui_support.h"
+#include "report/window_text.h"
 #include "support/temp_dir.h"
 
 namespace mra {
@@ -303,6 +306,23 @@ TEST_F(SelectionWindowTest, EveryTableCopiesItsSelectedRowsWithTheCopyKey) {
     ASSERT_EQ(lines.size(), 3) << name;
     EXPECT_EQ(lines[0], TabSeparatedTable(*table->model()).section(QLatin1Char('\n'), 0, 0)) << name;
     EXPECT_EQ(std::stod(lines[1].section(QLatin1Char('\t'), -1).toStdString()), last) << name;
+  }
+}
+
+// The chosen model's figures follow 表示桁数 as the tables do.
+TEST_F(SelectionWindowTest, TheChosenModelsFiguresFollowTheDisplayPrecision) {
+  const auto selection = Selected(data_, SelectionMethod::AicBoth);
+  ResultsWindow window(recorded_.services);
+  window.SetSelection(selection, [] {});
+  const double r2 = selection->result.chosen.r2;
+  ASSERT_NE(WindowNumberText(r2, 4), WindowNumberText(r2, kAllDigits)) << "a figure that tells the choices apart";
+  for (const int digits : {4, kAllDigits, 15}) {
+    Find<SelectionTab>(window, "tabSelection")->SetDigits(digits);
+    const QString text = Find<QLabel>(window, "lblChosenModel")->text();
+    EXPECT_NE(text.indexOf(QStringLiteral("決定係数 ") + QString::fromStdString(WindowNumberText(r2, digits)) +
+                           QStringLiteral("、")),
+              -1)
+        << digits << ": " << text.toStdString();
   }
 }
 
