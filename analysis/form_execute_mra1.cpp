@@ -12,6 +12,7 @@
 
 #include "analysis/run_checks.h"
 #include "app/common/app_icon.h"
+#include "app/common/focus_keeper.h"
 #include "app/common/placement.h"
 #include "app/common/progress_run.h"
 #include "app/common/remembered_folders.h"
@@ -241,7 +242,16 @@ void FormExecuteMRA1::OnOK() {
   m_summary = std::move(result.summary);
   m_retCode = 1;
   m_fname = path;
-  accept();
+  if (result.outcome == RunOutcome::Complete) {
+    accept();
+    return;
+  }
+  // A run that did not complete has just shown its message over the dialog.
+  running_ = true;  // nothing else is taken meanwhile
+  CloseAfterFocusSettles(*this, [this] {
+    running_ = false;
+    accept();
+  });
 }
 
 }  // namespace mra

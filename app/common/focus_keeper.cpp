@@ -1,5 +1,7 @@
 #include "app/common/focus_keeper.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -22,6 +24,12 @@ QWidget* WindowToActivate(QWidget* over, QWidget* main, QWidget* active, QWidget
   if (Showing(activeModal)) return activeModal;
   if (Showing(over)) return over;
   return Showing(main) ? main : nullptr;
+}
+
+void CloseAfterFocusSettles(QWidget& dialog, std::function<void()> close) {
+  // Twice the keeper's wait: the message's own close and the focus moving
+  // back to the dialog both pass through the window manager.
+  QTimer::singleShot(2 * kSettleMs, &dialog, std::move(close));
 }
 
 FocusKeeper::FocusKeeper(QWidget& main) : main_(main) {

@@ -6,6 +6,8 @@
 // watches every window of the program that is hidden and, when the system
 // has left none of them active, activates the one the user worked in.
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +20,14 @@ namespace mra {
 // while one of the program's windows is active; else the modal window still
 // open, else `over` (when visible), else `main` (when visible).
 QWidget* WindowToActivate(QWidget* over, QWidget* main, QWidget* active, QWidget* activeModal);
+
+// Runs `close` (which closes `dialog`) once the window system has had the
+// time to give `dialog` back the focus that a message over it took. When a
+// message and the dialog under it close together, Wine gives the keyboard to
+// no window at all, and no later activation by the program brings it back
+// there; closed one after the other, the focus goes from the message to the
+// dialog and from the dialog to the window it was over.
+void CloseAfterFocusSettles(QWidget& dialog, std::function<void()> close);
 
 class FocusKeeper final : public QObject {
  public:

@@ -404,7 +404,8 @@ TEST_F(FormExecuteMRA1Test, AReportThatCannotBeOpenedStillEndsTheDialogAsARun) {
   EXPECT_EQ(Dialog().m_retCode, 1);
   EXPECT_EQ(Dialog().m_fname, report);
   EXPECT_EQ(Dialog().m_outcome, RunOutcome::None);
-  EXPECT_FALSE(Dialog().isVisible());
+  // The dialog closes once the focus has come back to it from the message.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !Dialog().isVisible(); }));
 }
 
 TEST_F(FormExecuteMRA1Test, CancelClosesWithoutARun) {
@@ -468,7 +469,7 @@ TEST_F(FormExecuteMRA1Test, ARunThatTakesAMomentShowsItsProgressAndItsCancelKeep
   EXPECT_EQ(Dialog().m_outcome, RunOutcome::None);
   EXPECT_FALSE(Dialog().m_summary.has_value());
   EXPECT_EQ(Dialog().m_retCode, 1);
-  EXPECT_FALSE(Dialog().isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !Dialog().isVisible(); }));
 }
 
 TEST_F(FormExecuteMRA1Test, WhileARunWorksTheDialogStaysOpen) {
