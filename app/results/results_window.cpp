@@ -40,6 +40,15 @@ namespace mra {
 
 namespace {
 
+// The Windows build's saves of the workbook and the PDF write nothing yet (and
+// the PDF's drawing on the worker thread can crash there): their buttons are
+// offered where they work.
+#ifdef _WIN32
+constexpr bool kSavesWork = false;
+#else
+constexpr bool kSavesWork = true;
+#endif
+
 const QString kDigitsKey = QStringLiteral("results/digits");
 // Read at a glance, as a spreadsheet's regression output is: six significant
 // digits tell R² 0.989765 from 0.987846 and a coefficient to a part in a million.
@@ -84,10 +93,11 @@ ResultsWindow::ResultsWindow(const UiServices& services, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   saveWorkbook_ = Button("cmdSaveWorkbook", Utf8("Excel 形式で保存(&X)…"), this);
   connect(saveWorkbook_, &QPushButton::clicked, this, &ResultsWindow::SaveWorkbook);
-  saveWorkbook_->setVisible(MRA_HAVE_WORKBOOK != 0);
+  saveWorkbook_->setVisible(MRA_HAVE_WORKBOOK != 0 && kSavesWork);
   buttons->addWidget(saveWorkbook_);
   savePdf_ = Button("cmdSavePdf", Utf8("PDF で保存(&P)…"), this);
   connect(savePdf_, &QPushButton::clicked, this, &ResultsWindow::SavePdf);
+  savePdf_->setVisible(kSavesWork);
   buttons->addWidget(savePdf_);
   buttons->addStretch();
   QPushButton* close = Button("cmdClose", Utf8("閉じる"), this);

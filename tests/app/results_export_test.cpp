@@ -36,6 +36,12 @@ using testing::TempDir;
 
 class ResultsExportTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the window's saves are not offered in the Windows build yet";
+#endif
+  }
+
   ResultsExportTest() : window_(recorded_.services) {
     DataSet data = testing::Load(dataFile_);
     testing::SetRoles(data, {VarRole::Identifier, VarRole::Explanatory, VarRole::Explanatory, VarRole::Dependent});

@@ -326,16 +326,24 @@ cpu_seconds() {
 # inside the screen; then five idle seconds in which the program uses
 # less than 0.3 s of processor time.
 results_window_shown() { ! no_window '^分析結果'; }
-results_window_holds() {
-  local id first second screen before after
+# The results window's size, found by its title each time: Wine may unmap a
+# window and map it again (or under another id) while it is being placed.
+results_geometry() {
+  local id
   id=$(xdotool search --onlyvisible --name '^分析結果' 2>/dev/null | head -1)
-  if [ -z "$id" ]; then
+  [ -n "$id" ] && xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ { print $2 }'
+}
+results_geometry_known() { [ -n "$(results_geometry)" ]; }
+results_window_holds() {
+  local first second screen before after
+  wait_until "the results window's size" results_geometry_known || {
     fail "the results window did not open"
     return 1
-  fi
-  first=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
+  }
+  first=$(results_geometry)
   sleep 3
-  second=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
+  wait_until "the results window's size again" results_geometry_known || return 1
+  second=$(results_geometry)
   screen=$(xdotool getdisplaygeometry | tr ' ' x)
   screenshot results-window
   if [ "$first" != "$second" ]; then
