@@ -333,17 +333,23 @@ results_geometry() {
   id=$(xdotool search --onlyvisible --name '^分析結果' 2>/dev/null | head -1)
   [ -n "$id" ] && xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ { print $2 }'
 }
-results_geometry_known() { [ -n "$(results_geometry)" ]; }
+# Keeps the size it read in `results_seen`, so a window gone again right
+# after is never read as an empty size.
+results_geometry_known() {
+  results_seen=$(results_geometry)
+  [ -n "$results_seen" ]
+}
+results_seen=
 results_window_holds() {
   local first second screen before after
   wait_until "the results window's size" results_geometry_known || {
     fail "the results window did not open"
     return 1
   }
-  first=$(results_geometry)
+  first=$results_seen
   sleep 3
   wait_until "the results window's size again" results_geometry_known || return 1
-  second=$(results_geometry)
+  second=$results_seen
   screen=$(xdotool getdisplaygeometry | tr ' ' x)
   screenshot results-window
   if [ "$first" != "$second" ]; then
